@@ -1,0 +1,13 @@
+# The project's warning set, applied PRIVATE to its own targets only.
+option(TALLYWICK_WERROR "Treat compiler warnings as errors" OFF)
+
+set(TALLYWICK_WARNINGS
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+    -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual)
+
+function(tallywick_warnings target)
+    target_compile_options(${target} PRIVATE ${TALLYWICK_WARNINGS})
+    if(TALLYWICK_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()

@@ -1,0 +1,30 @@
+#!/bin/sh
+# Installs the Debian packages a task needs, only those that are missing.
+# Usage: scripts/deps.sh GROUP...   (groups: build, test)
+set -eu
+
+packages=""
+for group in "$@"; do
+    case "$group" in
+    build) packages="$packages cmake g++ make libwxgtk3.2-dev" ;;
+    test) packages="$packages googletest libgtest-dev xvfb xauth dbus
+                   at-spi2-core python3-gi gir1.2-atspi-2.0" ;;
+    *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
+    esac
+done
+
+missing=""
+for p in $packages; do
+    if ! dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null |
+        grep -q '^install ok installed$'; then
+        missing="$missing $p"
+    fi
+done
+[ -z "$missing" ] && exit 0
+
+echo "Installing:$missing"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update
+# shellcheck disable=SC2086
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing

@@ -1,0 +1,118 @@
+// The number rules, written as a single linear scan so that only ASCII carries
+// meaning and neither the locale nor the platform's integer width matter.
+#include "number_text.h"
+
+#include <charconv>
+#include <limits>
+
+namespace
+{
+
+constexpr std::uint32_t kMaxValue = std::numeric_limits<std::uint32_t>::max();
+
+bool IsBlank(wxUniChar::value_type c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+           c == '\r';
+}
+
+// The worth of an ASCII digit or letter, or 36 (above any base) otherwise.
+unsigned DigitWorth(wxUniChar::value_type c)
+{
+    if (c >= '0' && c <= '9')
+        return static_cast<unsigned>(c - '0');
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<unsigned>(c - 'A') + 10;
+    if (c >= 'a' && c <= 'z')
+        return static_cast<unsigned>(c - 'a') + 10;
+    return 36;
+}
+
+wxString FormatInBase(std::uint32_t value, int base)
+{
+    char buffer[32];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, base);
+    if (base > 10)
+    {
+        for (char* p = buffer; p != result.ptr; ++p)
+        {
+            if (*p >= 'a' && *p <= 'z')
+                *p = static_cast<char>(*p - 'a' + 'A');
+        }
+    }
+    return wxString::FromAscii(buffer,
+                               static_cast<size_t>(result.ptr - buffer));
+}
+
+} // namespace
+
+std::optional<std::uint32_t> ParseNumber(const wxString& text, int base)
+{
+    if (base < 2 || base > 36)
+        return std::nullopt;
+    const auto ubase = static_cast<unsigned>(base);
+
+    auto it = text.begin();
+    const auto end = text.end();
+    const auto next = [&]() -> wxUniChar::value_type
+    { return it == end ? 0 : (*it).GetValue(); };
+    // Peeks one past the current character without moving.
+    const auto after = [&]() -> wxUniChar::value_type
+    {
+        auto ahead = it;
+        return (ahead == end || ++ahead == end) ? 0 : (*ahead).GetValue();
+    };
+
+    while (it != end && IsBlank(next()))
+        ++it;
+
+    bool negative = false;
+    if (next() == '+' || next() == '-')
+    {
+        negative = next() == '-';
+        ++it;
+    }
+
+    // Like strtoul, the prefix counts only when a hex digit follows it, so
+    // "0x" alone reads as the digit 0 followed by an unread "x".
+    if (base == 16 && next() == '0' && (after() == 'x' || after() == 'X'))
+    {
+        auto ahead = it;
+        ++ahead;
+        ++ahead;
+        if (ahead != end && DigitWorth((*ahead).GetValue()) < 16)
+            it = ahead;
+    }
+
+    std::uint32_t value = 0;
+    bool overflow = false;
+    bool anyDigit = false;
+    for (; it != end; ++it)
+    {
+        const unsigned digit = DigitWorth((*it).GetValue());
+        if (digit >= ubase)
+            break;
+        anyDigit = true;
+        if (overflow)
+            continue;
+        if (value > (kMaxValue - digit) / ubase)
+            overflow = true;
+        else
+            value = value * ubase + digit;
+    }
+
+    // With no digit the scan consumed nothing; trailing text of any kind,
+    // white space included, is refused too.
+    if (!anyDigit || it != end)
+        return std::nullopt;
+    if (overflow)
+        return kMaxValue;
+    return negative ? static_cast<std::uint32_t>(0u - value) : value;
+}
+
+wxString FormatDecimal(std::uint32_t value) { return FormatInBase(value, 10); }
+
+wxString FormatHex(std::uint32_t value) { return FormatInBase(value, 16); }
+
+wxString FormatBinary(std::uint32_t value) { return FormatInBase(value, 2); }

@@ -1,0 +1,202 @@
+// Construction of the main window, its menu commands and the conversion.
+#include "tallywick_frame.h"
+
+#include "build_config.h"
+#include "number_text.h"
+#include "tallywick_icon.h"
+
+#include <wx/accel.h>
+#include <wx/button.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <memory>
+#include <vector>
+
+wxBEGIN_EVENT_TABLE(TallywickFrame, wxFrame)
+    EVT_MENU(ID_Quit, TallywickFrame::OnQuit)
+    EVT_MENU(ID_About, TallywickFrame::OnAbout)
+    EVT_MENU(ID_Website, TallywickFrame::OnWebsite)
+    EVT_MENU(ID_Donate, TallywickFrame::OnDonate)
+
+    EVT_BUTTON(ID_Convert, TallywickFrame::OnConvertButton)
+
+    EVT_TEXT(ID_NumberField, TallywickFrame::OnNumberFieldEvent)
+    EVT_TEXT_ENTER(ID_NumberField, TallywickFrame::OnNumberFieldEvent)
+wxEND_EVENT_TABLE()
+
+TallywickFrame::TallywickFrame(const wxString& title, const wxPoint& pos,
+                               const wxSize& size)
+    : wxFrame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE)
+{
+    SetIcons(TallywickIcons());
+    CreateMenus();
+
+    auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxTAB_TRAVERSAL | wxNO_BORDER);
+
+    auto* box = new wxBoxSizer(wxVERTICAL);
+    auto* grid = new wxGridSizer(2, FromDIP(3), 0);
+    const int border = FromDIP(5);
+
+    // Each label is created just before its field: GTK ties a label to the
+    // next focusable control created after it, which is what screen readers
+    // announce. Creation order also gives the Tab order.
+    const auto addRow = [&](const wxString& label)
+    {
+        grid->Add(new wxStaticText(panel, wxID_ANY, label), 0,
+                  wxALIGN_CENTER_VERTICAL | wxALL, border);
+        auto* field = new wxTextCtrl(panel, ID_NumberField, wxEmptyString,
+                                     wxDefaultPosition, wxDefaultSize,
+                                     wxTE_PROCESS_ENTER);
+        grid->Add(field, 0, wxALIGN_CENTER_VERTICAL | wxALL, border);
+        return field;
+    };
+    m_decimalField = addRow("Decimal");
+    m_hexField = addRow("Hex");
+    m_binaryField = addRow("Binary");
+    box->Add(grid, 0, 0, 0);
+
+    box->Add(new wxButton(panel, ID_Convert, "Convert"), 0,
+             wxALIGN_CENTER_HORIZONTAL | wxALL, border);
+
+    panel->SetSizer(box);
+    box->SetSizeHints(panel);
+    Fit();
+
+    // Last, so that nothing raised while the controls were made counts.
+    m_sourceField = SourceField_Decimal;
+}
+
+void TallywickFrame::CreateMenus()
+{
+    auto* fileMenu = new wxMenu(0);
+    fileMenu->Append(ID_About, "&About...\tCtrl-A", "Show about dialog");
+    fileMenu->Append(ID_Quit, "E&xit\tAlt-X", "Quit this program");
+
+    auto* vendorMenu = new wxMenu(0);
+    vendorMenu->Append(
+        ID_Website, "Visit the website...",
+        "Visit " + wxString::FromUTF8(TALLYWICK_VENDOR_SITE_NAME) + ".");
+    vendorMenu->Append(ID_Donate, "Feed the little monsters...",
+                       "Help me feed the two little monsters that live with "
+                       "me.");
+
+    auto* menuBar = new wxMenuBar();
+    menuBar->Append(fileMenu, "&File");
+    menuBar->Append(vendorMenu, "&Pellucan Software");
+    SetMenuBar(menuBar);
+
+    RouteAcceleratorsPastFields();
+}
+
+// wxGTK hands a key to the focused text field before the menu accelerators,
+// so Ctrl+A would select a field's text instead of opening the About box. A
+// frame accelerator table is consulted before the field sees the key; it is
+// built from the menus so that it always matches them.
+void TallywickFrame::RouteAcceleratorsPastFields()
+{
+    std::vector<wxAcceleratorEntry> entries;
+    const wxMenuBar* menuBar = GetMenuBar();
+    for (size_t m = 0; m < menuBar->GetMenuCount(); ++m)
+    {
+        for (const wxMenuItem* item : menuBar->GetMenu(m)->GetMenuItems())
+        {
+            const std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+            if (accel)
+                entries.emplace_back(accel->GetFlags(), accel->GetKeyCode(),
+                                     item->GetId());
+        }
+    }
+    SetAcceleratorTable(
+        wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+}
+
+void TallywickFrame::OnQuit(wxCommandEvent& WXUNUSED(event)) { Close(true); }
+
+void TallywickFrame::OnAbout(wxCommandEvent& WXUNUSED(event))
+{
+    wxMessageBox("Tallywick is a simple little program I wrote to help\n"
+                 "me convert numbers more easily than using the\n"
+                 "Windows Calculator app.\n \n" +
+                     wxString::FromUTF8(TALLYWICK_ABOUT_CLOSING_LINES),
+                 "About Tallywick", wxOK | wxICON_INFORMATION, this);
+}
+
+// A browser that cannot be started is ignored; without the log guard the
+// toolkit would show its error in a dialog.
+void TallywickFrame::OnWebsite(wxCommandEvent& WXUNUSED(event))
+{
+    wxLogNull noLog;
+    wxLaunchDefaultBrowser(TALLYWICK_WEBSITE_ADDRESS);
+}
+
+void TallywickFrame::OnDonate(wxCommandEvent& WXUNUSED(event))
+{
+    wxLogNull noLog;
+    wxLaunchDefaultBrowser(TALLYWICK_DONATION_ADDRESS);
+}
+
+void TallywickFrame::OnConvertButton(wxCommandEvent& WXUNUSED(event))
+{
+    Convert();
+}
+
+void TallywickFrame::OnNumberFieldEvent(wxCommandEvent& event)
+{
+    if (event.GetEventType() == wxEVT_TEXT_ENTER)
+        Convert();
+    else if (event.GetEventType() == wxEVT_TEXT)
+        SetSourceField(event.GetEventObject());
+}
+
+// The three fields share one identifier, so the sender tells them apart.
+void TallywickFrame::SetSourceField(const wxObject* object)
+{
+    if (object == m_decimalField)
+        m_sourceField = SourceField_Decimal;
+    else if (object == m_hexField)
+        m_sourceField = SourceField_Hex;
+    else if (object == m_binaryField)
+        m_sourceField = SourceField_Binary;
+}
+
+void TallywickFrame::Convert()
+{
+    wxTextCtrl* source = nullptr;
+    int base = 0;
+    switch (m_sourceField)
+    {
+    case SourceField_Decimal:
+        source = m_decimalField;
+        base = 10;
+        break;
+    case SourceField_Hex:
+        source = m_hexField;
+        base = 16;
+        break;
+    case SourceField_Binary:
+        source = m_binaryField;
+        base = 2;
+        break;
+    default:
+        return;
+    }
+
+    const std::optional<std::uint32_t> value =
+        ParseNumber(source->GetValue(), base);
+    if (!value)
+        return;
+
+    // SetValue, not ChangeValue: each write must report a text change, which
+    // moves the source field on to Binary.
+    m_decimalField->SetValue(FormatDecimal(*value));
+    m_hexField->SetValue(FormatHex(*value));
+    m_binaryField->SetValue(FormatBinary(*value));
+}

@@ -1,0 +1,3 @@
+#include "number_text.h"
+#include <gtest/gtest.h>
+TEST(Placeholder, Builds) {}
