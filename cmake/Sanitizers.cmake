@@ -1,0 +1,23 @@
+# Sanitizer and fuzzing builds. Each belongs in a build directory of its own:
+# the flags apply to every target configured after this file is included.
+option(TALLYWICK_SANITIZE
+    "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(TALLYWICK_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+
+if(TALLYWICK_SANITIZE OR TALLYWICK_FUZZ)
+    # No recovery: undefined behaviour stops the run like a memory error does,
+    # so a test or a fuzzing run cannot pass over one.
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(TALLYWICK_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "TALLYWICK_FUZZ needs clang (CXX=clang++), got "
+                            "${CMAKE_CXX_COMPILER_ID}")
+    endif()
+    # Coverage for the fuzzer in all our code; the fuzzer targets add the
+    # libFuzzer runtime and main themselves.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
