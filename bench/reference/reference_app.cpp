@@ -1,0 +1,70 @@
+// The start-up floor: a minimal wx program with the same controls as the
+// main window (two menus of two items, a panel, three labelled fields and a
+// button in sizers, fitted) and nothing else.
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace
+{
+
+class ReferenceFrame : public wxFrame
+{
+public:
+    ReferenceFrame()
+        : wxFrame(nullptr, wxID_ANY, "Reference", wxPoint(50, 50),
+                  wxSize(550, 570))
+    {
+        auto* fileMenu = new wxMenu;
+        fileMenu->Append(wxID_ABOUT, "&About...\tCtrl-A");
+        fileMenu->Append(wxID_EXIT, "E&xit\tAlt-X");
+        auto* otherMenu = new wxMenu;
+        otherMenu->Append(wxID_ANY, "First item...");
+        otherMenu->Append(wxID_ANY, "Second item...");
+        auto* menuBar = new wxMenuBar;
+        menuBar->Append(fileMenu, "&File");
+        menuBar->Append(otherMenu, "&Other");
+        SetMenuBar(menuBar);
+
+        auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition,
+                                  wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+        auto* box = new wxBoxSizer(wxVERTICAL);
+        auto* grid = new wxGridSizer(2, 3, 0);
+        for (const char* label : {"Decimal", "Hex", "Binary"})
+        {
+            grid->Add(new wxStaticText(panel, wxID_ANY, label), 0,
+                      wxALIGN_CENTER_VERTICAL | wxALL, 5);
+            grid->Add(new wxTextCtrl(panel, wxID_ANY, wxEmptyString,
+                                     wxDefaultPosition, wxDefaultSize,
+                                     wxTE_PROCESS_ENTER),
+                      0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        }
+        box->Add(grid, 0, 0, 0);
+        box->Add(new wxButton(panel, wxID_ANY, "Convert"), 0,
+                 wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+        panel->SetSizer(box);
+        box->SetSizeHints(panel);
+        Fit();
+    }
+};
+
+class ReferenceApp : public wxApp
+{
+public:
+    bool OnInit() override
+    {
+        auto* frame = new ReferenceFrame;
+        frame->Show(true);
+        SetTopWindow(frame);
+        return true;
+    }
+};
+
+} // namespace
+
+wxIMPLEMENT_APP(ReferenceApp);
