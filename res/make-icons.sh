@@ -50,8 +50,7 @@ icotool -c -o tallywick.ico \
 pixel_array() {
     echo "constexpr unsigned char kTallywickIcon$1[$1 * $1 * 4] = {"
     convert-im6.q16 "icons/tallywick-$1.png" -depth 8 rgba:- |
-        od -An -v -tx1 |
-        tr -s ' \n' '\n\n' | sed '/^$/d' |
+        od -An -v -tx1 -w1 |
         awk '{ line = line (n % 12 ? " " : "    ") "0x" $1 ","; n++
                if (n % 12 == 0) { print line; line = "" } }
              END { if (line != "") print line }'

@@ -1,0 +1,47 @@
+#!/bin/bash
+# CI: the committed icon images must be exactly what res/make-icons.sh makes
+# from res/tallywick.svg, and the ICO must hold its six images.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages="librsvg2-bin icoutils imagemagick"
+missing=""
+for p in $packages; do
+    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null |
+        grep -q '^install ok installed$' || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+    echo "icons.sh: installing$missing"
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    timeout 600 $sudo apt-get update
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive timeout 600 \
+        $sudo apt-get install -y --no-install-recommends $missing
+fi
+
+timeout 120 res/make-icons.sh
+
+# Only the derivatives: other files in res/ are not made here.
+derived=(res/icons res/tallywick.ico res/tallywick_icon_pixels.h)
+changed=$(git -c safe.directory="$PWD" status --porcelain -- "${derived[@]}")
+if [ -n "$changed" ]; then
+    echo "icons.sh: the committed icon images differ from what" \
+        "res/make-icons.sh makes; run it and commit the result:" >&2
+    echo "$changed" >&2
+    git -c safe.directory="$PWD" --no-pager diff --stat -- "${derived[@]}" >&2
+    exit 1
+fi
+
+# Each size at 4, 8 and 32 bits per pixel, and nothing else.
+listed=$(icotool -l res/tallywick.ico |
+    sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\) --bit-depth=\([0-9]*\).*/\1x\2@\3/p' |
+    LC_ALL=C sort | tr '\n' ' ')
+expected="16x16@32 16x16@4 16x16@8 32x32@32 32x32@4 32x32@8 "
+if [ "$listed" != "$expected" ]; then
+    echo "icons.sh: res/tallywick.ico holds '$listed'," \
+        "expected '$expected'" >&2
+    icotool -l res/tallywick.ico >&2
+    exit 1
+fi
+echo "icons.sh: icon images up to date; ICO holds $listed"
