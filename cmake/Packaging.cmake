@@ -1,0 +1,161 @@
+# Installs the program with its desktop entry, metadata, icons, manual page
+# and documents, and describes the Debian package CPack makes of them.
+include(GNUInstallDirs)
+
+# The date of the release named by PROJECT_VERSION: change both together.
+set(TALLYWICK_RELEASE_DATE "2026-12-18")
+set(TALLYWICK_APP_ID "com.pellucan.Tallywick")
+set(TALLYWICK_MAINTAINER "Pellucan Software <support@pellucan.com>")
+set(TALLYWICK_ICON_SIZES 16 32 48 64 128 256)
+
+# Debian looks for the documents under the package's own (lower-case) name.
+if(CMAKE_INSTALL_DOCDIR STREQUAL "${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME}")
+    set(CMAKE_INSTALL_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/tallywick")
+endif()
+
+# Directories are created 0755 whatever the umask of the one installing.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE
+    GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
+
+# The changelog wants the release date as "Fri, 18 Dec 2026 00:00:00 +0000";
+# the weekday comes from the day count since 1970-01-01 (a Thursday).
+function(tallywick_rfc2822_date iso_date out_var)
+    if(NOT iso_date MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+        message(FATAL_ERROR "Release date '${iso_date}' is not YYYY-MM-DD")
+    endif()
+    set(y ${CMAKE_MATCH_1})
+    math(EXPR m "1${CMAKE_MATCH_2} - 100")
+    math(EXPR d "1${CMAKE_MATCH_3} - 100")
+    # Days from the civil date, counting years from March.
+    if(m LESS_EQUAL 2)
+        math(EXPR y "${y} - 1")
+    endif()
+    math(EXPR era "${y} / 400")
+    math(EXPR yoe "${y} - ${era} * 400")
+    math(EXPR mp "(${m} + 9) % 12")
+    math(EXPR doy "(153 * ${mp} + 2) / 5 + ${d} - 1")
+    math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
+    math(EXPR days "${era} * 146097 + ${doe} - 719468")
+    math(EXPR weekday "(${days} + 4) % 7")
+    math(EXPR month_index "${m} - 1")
+    set(weekdays Sun Mon Tue Wed Thu Fri Sat)
+    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+    list(GET weekdays ${weekday} wd)
+    list(GET months ${month_index} mon)
+    string(SUBSTRING "${iso_date}" 0 4 year)
+    string(SUBSTRING "${iso_date}" 8 2 day)
+    set(${out_var} "${wd}, ${day} ${mon} ${year} 00:00:00 +0000" PARENT_SCOPE)
+endfunction()
+tallywick_rfc2822_date("${TALLYWICK_RELEASE_DATE}" TALLYWICK_RELEASE_DATE_RFC2822)
+
+# Addresses go into XML as text, so escape what XML reserves.
+function(tallywick_xml_escape text out_var)
+    string(REPLACE "&" "&amp;" text "${text}")
+    string(REPLACE "<" "&lt;" text "${text}")
+    string(REPLACE ">" "&gt;" text "${text}")
+    set(${out_var} "${text}" PARENT_SCOPE)
+endfunction()
+tallywick_xml_escape("${WebsiteAddress}" TALLYWICK_XML_WEBSITE)
+tallywick_xml_escape("${DonationAddress}" TALLYWICK_XML_DONATION)
+# Software centres need the screenshot at an https address; the README's
+# docs/screenshot.png is published there on the vendor's site.
+tallywick_xml_escape("${WebsiteAddress}tallywick/screenshot.png"
+                     TALLYWICK_XML_SCREENSHOT)
+
+set(_data "${PROJECT_SOURCE_DIR}/data")
+set(_out "${PROJECT_BINARY_DIR}/data")
+configure_file("${_data}/${TALLYWICK_APP_ID}.metainfo.xml.in"
+    "${_out}/${TALLYWICK_APP_ID}.metainfo.xml" @ONLY)
+configure_file("${_data}/tallywick.1.in" "${_out}/tallywick.1" @ONLY)
+configure_file("${_data}/changelog.in" "${_out}/changelog" @ONLY)
+
+# gzip -n leaves out the name and time stamp, so the bytes depend only on
+# the text.
+find_program(TALLYWICK_GZIP gzip REQUIRED)
+set(_gzipped)
+foreach(_doc tallywick.1 changelog)
+    add_custom_command(OUTPUT "${_out}/${_doc}.gz"
+        COMMAND "${TALLYWICK_GZIP}" -9nkf "${_doc}"
+        DEPENDS "${_out}/${_doc}"
+        WORKING_DIRECTORY "${_out}"
+        COMMENT "Compressing ${_doc}"
+        VERBATIM)
+    list(APPEND _gzipped "${_out}/${_doc}.gz")
+endforeach()
+add_custom_target(tallywick_docs ALL DEPENDS ${_gzipped})
+
+# Only the program and its data are installed: no tests, no static libraries.
+set(_component tallywick)
+install(TARGETS tallywick
+    RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT ${_component}
+    BUNDLE DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT ${_component})
+# A stripped install also drops the compiler's notes, as Debian's own
+# packages do.
+if(CMAKE_STRIP)
+    if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
+        set(_bin "${CMAKE_INSTALL_BINDIR}")
+    else()
+        set(_bin "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}")
+    endif()
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            execute_process(COMMAND \"${CMAKE_STRIP}\"
+                --remove-section=.comment --remove-section=.note
+                \"\$ENV{DESTDIR}${_bin}/$<TARGET_FILE_NAME:tallywick>\"
+                COMMAND_ERROR_IS_FATAL ANY)
+        endif()"
+        COMPONENT ${_component})
+endif()
+install(FILES "${_data}/${TALLYWICK_APP_ID}.desktop"
+    DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications"
+    COMPONENT ${_component})
+install(FILES "${_out}/${TALLYWICK_APP_ID}.metainfo.xml"
+    DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/metainfo"
+    COMPONENT ${_component})
+foreach(_size IN LISTS TALLYWICK_ICON_SIZES)
+    install(FILES "${PROJECT_SOURCE_DIR}/res/icons/tallywick-${_size}.png"
+        DESTINATION
+            "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${_size}x${_size}/apps"
+        RENAME "${TALLYWICK_APP_ID}.png"
+        COMPONENT ${_component})
+endforeach()
+install(FILES "${PROJECT_SOURCE_DIR}/res/tallywick.svg"
+    DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps"
+    RENAME "${TALLYWICK_APP_ID}.svg"
+    COMPONENT ${_component})
+install(FILES "${_out}/tallywick.1.gz"
+    DESTINATION "${CMAKE_INSTALL_MANDIR}/man1"
+    COMPONENT ${_component})
+install(FILES "${_data}/copyright" "${_out}/changelog.gz"
+    DESTINATION "${CMAKE_INSTALL_DOCDIR}"
+    COMPONENT ${_component})
+
+# The Debian package.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tallywick)
+set(CPACK_PACKAGE_VENDOR "Pellucan Software")
+set(CPACK_PACKAGE_CONTACT "${TALLYWICK_MAINTAINER}")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${WebsiteAddress}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "number converter for decimal, hexadecimal and binary")
+# CPack puts the summary above this and indents it for the control file.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[
+Tallywick is a small desktop program that converts a whole number between
+decimal, upper-case hexadecimal and binary, quicker to reach for than a
+general-purpose calculator.
+
+Type a number into the Decimal, Hex or Binary field and press Enter or click
+Convert: all three fields then show the same unsigned 32-bit number in the
+three bases. Text that is not a number in the field's base is ignored.]=])
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TALLYWICK_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${PROJECT_BINARY_DIR};${PROJECT_NAME};${_component};/")
+include(CPack)
