@@ -20,6 +20,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 # Square RGBA renders; cairo writes no time or other metadata into them.
+mkdir -p icons
 for size in 16 32 48 64 128 256; do
     rsvg-convert -w "$size" -h "$size" -f png tallywick.svg \
         -o "icons/tallywick-$size.png"
