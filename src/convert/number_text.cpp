@@ -2,6 +2,7 @@
 // meaning and neither the locale nor the platform's integer width matter.
 #include "number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -16,16 +17,32 @@ bool IsBlank(wxUniChar::value_type c)
            c == '\r';
 }
 
-// The worth of an ASCII digit or letter, or 36 (above any base) otherwise.
+// The worth of each ASCII digit or letter, and 36 (above any base) for every
+// other character; a table, since the parse loop asks it for each character.
+constexpr unsigned kNotADigit = 36;
+struct DigitTable
+{
+    unsigned char worth[128];
+    constexpr DigitTable() : worth()
+    {
+        for (unsigned c = 0; c < 128; ++c)
+        {
+            unsigned w = kNotADigit;
+            if (c >= '0' && c <= '9')
+                w = c - '0';
+            else if (c >= 'A' && c <= 'Z')
+                w = c - 'A' + 10;
+            else if (c >= 'a' && c <= 'z')
+                w = c - 'a' + 10;
+            worth[c] = static_cast<unsigned char>(w);
+        }
+    }
+};
+constexpr DigitTable kDigits;
+
 unsigned DigitWorth(wxUniChar::value_type c)
 {
-    if (c >= '0' && c <= '9')
-        return static_cast<unsigned>(c - '0');
-    if (c >= 'A' && c <= 'Z')
-        return static_cast<unsigned>(c - 'A') + 10;
-    if (c >= 'a' && c <= 'z')
-        return static_cast<unsigned>(c - 'a') + 10;
-    return 36;
+    return c < 128 ? kDigits.worth[c] : kNotADigit;
 }
 
 wxString FormatInBase(std::uint32_t value, int base)
@@ -85,8 +102,10 @@ std::optional<std::uint32_t> ParseNumber(const wxString& text, int base)
             it = ahead;
     }
 
-    std::uint32_t value = 0;
-    bool overflow = false;
+    // Kept in 64 bits and clamped just above the 32-bit range, so that no
+    // digit needs a division to tell an overflow.
+    constexpr std::uint64_t kOverflow = std::uint64_t{kMaxValue} + 1;
+    std::uint64_t magnitude = 0;
     bool anyDigit = false;
     for (; it != end; ++it)
     {
@@ -94,20 +113,16 @@ std::optional<std::uint32_t> ParseNumber(const wxString& text, int base)
         if (digit >= ubase)
             break;
         anyDigit = true;
-        if (overflow)
-            continue;
-        if (value > (kMaxValue - digit) / ubase)
-            overflow = true;
-        else
-            value = value * ubase + digit;
+        magnitude = std::min(magnitude * ubase + digit, kOverflow);
     }
 
     // With no digit the scan consumed nothing; trailing text of any kind,
     // white space included, is refused too.
     if (!anyDigit || it != end)
         return std::nullopt;
-    if (overflow)
+    if (magnitude == kOverflow)
         return kMaxValue;
+    const auto value = static_cast<std::uint32_t>(magnitude);
     return negative ? static_cast<std::uint32_t>(0u - value) : value;
 }
 
