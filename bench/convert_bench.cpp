@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <wx/app.h>
+#include <wx/eventfilter.h>
 #include <wx/init.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -78,8 +79,56 @@ BENCHMARK(BM_ConvertOnEnterEvent)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// A real Enter key through the X server, until the Binary field shows the
-// result; includes the round trip through the display.
+// Sees every event before its handler: notes when the Enter key reaches the
+// program and when the last of the three fields reports its new text.
+class EnterClock : public wxEventFilter
+{
+public:
+    explicit EnterClock(const wxTextCtrl* binary) : m_binary(binary)
+    {
+        wxEvtHandler::AddFilter(this);
+    }
+    ~EnterClock() override { wxEvtHandler::RemoveFilter(this); }
+    EnterClock(const EnterClock&) = delete;
+    EnterClock& operator=(const EnterClock&) = delete;
+
+    void Reset() { m_keyDown = m_enter = m_rewritten = {}; }
+    bool Done() const { return m_rewritten != Clock::time_point{}; }
+    double Seconds() const
+    {
+        return std::chrono::duration<double>(m_rewritten - m_keyDown).count();
+    }
+    // The part before the field raises its Enter event.
+    double SecondsToEnter() const
+    {
+        return std::chrono::duration<double>(m_enter - m_keyDown).count();
+    }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_KEY_DOWN &&
+            static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_RETURN &&
+            m_keyDown == Clock::time_point{})
+            m_keyDown = Clock::now();
+        else if (event.GetEventType() == wxEVT_TEXT_ENTER)
+            m_enter = Clock::now();
+        else if (event.GetEventType() == wxEVT_TEXT &&
+                 event.GetEventObject() == m_binary &&
+                 m_keyDown != Clock::time_point{})
+            m_rewritten = Clock::now();
+        return Event_Skip;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    const wxTextCtrl* m_binary;
+    Clock::time_point m_keyDown;
+    Clock::time_point m_enter;
+    Clock::time_point m_rewritten;
+};
+
+// A real Enter key pressed in the Decimal field through the X server, timed
+// from its arrival in the program to the Binary field's rewrite.
 void BM_ConvertOnEnterKey(benchmark::State& state)
 {
     const std::vector<wxTextCtrl*> fields = NumberFields();
@@ -89,30 +138,33 @@ void BM_ConvertOnEnterKey(benchmark::State& state)
                         decimal->GetSize() / 2);
     simulator.MouseClick();
     wxYield();
+    EnterClock clock(fields[2]);
+    double toEnter = 0;
     size_t i = 0;
     for (auto _ : state)
     {
         decimal->SetValue(kInputs[i % kInputCount]);
         wxYield();
 
-        const wxString& expected = kBinary[i % kInputCount];
-        const auto start = std::chrono::steady_clock::now();
+        clock.Reset();
         simulator.Char(WXK_RETURN);
-        const auto deadline = start + std::chrono::seconds(2);
-        while (fields[2]->GetValue() != expected &&
-               std::chrono::steady_clock::now() < deadline)
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!clock.Done() && std::chrono::steady_clock::now() < deadline)
             wxYield();
-        const auto stop = std::chrono::steady_clock::now();
 
-        if (fields[2]->GetValue() != expected)
+        if (!clock.Done() || fields[2]->GetValue() != kBinary[i % kInputCount])
         {
             state.SkipWithError("Enter did not convert (no focus?)");
             break;
         }
-        state.SetIterationTime(
-            std::chrono::duration<double>(stop - start).count());
+        state.SetIterationTime(clock.Seconds());
+        toEnter += clock.SecondsToEnter();
         ++i;
     }
+    // Microseconds from the key to the Enter event, of the time reported.
+    state.counters["key_to_enter_us"] =
+        i == 0 ? 0 : 1e6 * toEnter / static_cast<double>(i);
 }
 BENCHMARK(BM_ConvertOnEnterKey)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

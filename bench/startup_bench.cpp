@@ -4,8 +4,8 @@
 // window has settled it reads the process's memory and mapped libraries, then
 // closes the window and waits for the exit.
 //
-// Usage: startup_bench [--rounds N] [--warmup N] [--settle-ms N] [--verbose]
-//                      PROGRAM [PROGRAM...]
+// Usage: startup_bench [--rounds N] [--warmup N] [--settle-ms N]
+//                      [--timeout-ms N] [--verbose] PROGRAM [PROGRAM...]
 // The first program is compared with each of the others as a ratio.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -471,6 +471,8 @@ Options ParseOptions(int argc, char** argv)
             options.warmup = number();
         else if (arg == "--settle-ms")
             options.settleMs = number();
+        else if (arg == "--timeout-ms")
+            options.timeoutMs = number();
         else if (arg == "--verbose")
             options.verbose = true;
         else if (arg.rfind("--", 0) == 0)
@@ -480,7 +482,7 @@ Options ParseOptions(int argc, char** argv)
     }
     if (options.programs.empty() || options.rounds < 1 || options.warmup < 0)
         Fail("usage: startup_bench [--rounds N] [--warmup N] [--settle-ms N] "
-             "[--verbose] PROGRAM [PROGRAM...]");
+             "[--timeout-ms N] [--verbose] PROGRAM [PROGRAM...]");
     return options;
 }
 
