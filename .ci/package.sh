@@ -1,0 +1,163 @@
+#!/bin/bash
+# CI: builds the Debian package through the packaging preset, checks the
+# installed tree and the .deb with Debian's validators, builds it again in
+# another directory to prove it reproducible, then installs it with apt,
+# starts the installed program on a virtual display, closes it and removes
+# the package again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+xvfb=(dbus-run-session -- xvfb-run -a
+      -s "-screen 0 1280x1024x24 -nolisten tcp")
+
+fail() { echo "package.sh: $*" >&2; exit 1; }
+
+scripts/deps.sh build test
+tools="dpkg-dev file lintian desktop-file-utils appstream groff-base man-db
+       devscripts xdotool x11-utils"
+missing=""
+for p in $tools; do
+    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null |
+        grep -q '^install ok installed$' || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+    apt-get update
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive apt-get install -y \
+        --no-install-recommends $missing
+fi
+
+# A group-writable umask must not leak into the package's directories.
+umask 002
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || echo 1797552000)
+export SOURCE_DATE_EPOCH
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "== Package workflow (configure, build, test, package)"
+timeout 600 "${xvfb[@]}" cmake --workflow --preset package --fresh
+build=build/package
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+debs=("$build"/tallywick_*.deb)
+[ ${#debs[@]} -eq 1 ] || fail "expected one .deb, found ${debs[*]}"
+deb=${debs[0]}
+[ "$(basename "$deb")" = "tallywick_${version}_$(dpkg --print-architecture).deb" ] ||
+    fail "unexpected package file name $deb"
+
+echo "== Installed tree"
+stage=$work/stage
+DESTDIR=$stage cmake --install "$build" --strip >/dev/null
+usr=$stage/usr
+[ -z "$(find "$stage" -type d ! -perm 0755)" ] ||
+    fail "directories not 0755: $(find "$stage" -type d ! -perm 0755)"
+[ -z "$(find "$stage" -type f ! -perm 0644 ! -path '*/bin/*')" ] ||
+    fail "data files not 0644"
+id=com.pellucan.Tallywick
+desktop=$usr/share/applications/$id.desktop
+out=$(desktop-file-validate "$desktop" 2>&1) || true
+[ -z "$out" ] || fail "desktop-file-validate: $out"
+appstreamcli validate --no-net --pedantic \
+    "$usr/share/metainfo/$id.metainfo.xml"
+man=$usr/share/man/man1/tallywick.1.gz
+out=$(zcat "$man" | groff -man -ww -z 2>&1) || fail "groff: $out"
+[ -z "$out" ] || fail "groff: $out"
+lexgrog "$man" | grep -q ': "tallywick - ' || fail "lexgrog cannot parse NAME"
+for f in "$man" "$usr/share/doc/tallywick/changelog.gz"; do
+    file "$f" | grep -q 'max compression' || fail "$f not gzip -9"
+    ! file "$f" | grep -q 'last modified' || fail "$f keeps a time stamp"
+done
+for size in 16 32 48 64 128 256; do
+    png=$usr/share/icons/hicolor/${size}x${size}/apps/$id.png
+    file "$png" | grep -q "PNG image data, $size x $size," ||
+        fail "$png is not a ${size}x${size} PNG"
+done
+[ -s "$usr/share/icons/hicolor/scalable/apps/$id.svg" ] || fail "no SVG icon"
+
+echo "== One version everywhere ($version)"
+zcat "$man" | grep -q "^\.TH TALLYWICK 1 .*\"Tallywick $version\"" ||
+    fail "manual page lacks $version"
+grep -q "<release version=\"$version\"" "$usr/share/metainfo/$id.metainfo.xml" ||
+    fail "metainfo release lacks $version"
+zcat "$usr/share/doc/tallywick/changelog.gz" |
+    head -n 1 | grep -q "^tallywick ($version) " || fail "changelog lacks $version"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
+
+echo "== The .deb"
+lintian --fail-on error,warning --display-info "$deb"
+[ "$(dpkg-deb -f "$deb" Package)" = tallywick ] || fail "package name"
+[ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "package section"
+dpkg-deb -f "$deb" Depends | grep -q 'libwxgtk3.2' ||
+    fail "Depends not from shlibdeps: $(dpkg-deb -f "$deb" Depends)"
+# The package holds the same files as the installed tree, nothing more
+# (no tests, no static libraries).
+(cd "$stage" && find . -type f | sort) >"$work/tree.txt"
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort >"$work/deb.txt"
+diff -u "$work/tree.txt" "$work/deb.txt" || fail "package and install differ"
+dpkg-deb -x "$deb" "$work/deb"
+bin=$work/deb/usr/bin/tallywick
+file "$bin" | grep -q ', stripped' || fail "binary not stripped"
+# Fortify shows in the binary only where a call needs a run-time check, and
+# this program has none; the flag itself is checked below.
+hardening-check --nofortify --nocfprotection "$bin"
+[ -n "$(grep -rl --include=flags.make -e -D_FORTIFY_SOURCE=2 "$build/src")" ] ||
+    fail "not built with _FORTIFY_SOURCE=2"
+
+echo "== Reproducible: a second build in another directory"
+copy=$work/copy
+mkdir -p "$copy"
+git ls-files -z --cached --others --exclude-standard |
+    tar --null -T - -cf - | tar -C "$copy" -xf -
+(
+    cd "$copy"
+    cmake --preset package -DTALLYWICK_BUILD_TESTS=OFF >/dev/null
+    cmake --build --preset package >/dev/null
+    cpack --preset package >/dev/null
+)
+if ! cmp "$deb" "$copy/$deb"; then
+    if command -v diffoscope >/dev/null; then
+        diffoscope "$deb" "$copy/$deb" || true
+    fi
+    fail "two builds from the same sources differ"
+fi
+
+echo "== Install with apt and start the installed program"
+DEBIAN_FRONTEND=noninteractive apt-get install -y "$root/$deb"
+trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y tallywick >/dev/null
+      rm -rf "$work"' EXIT
+[ "$(command -v tallywick)" = /usr/bin/tallywick ] || fail "not on the PATH"
+man -w tallywick >/dev/null || fail "man cannot find tallywick(1)"
+wmclass=$(sed -n 's/^StartupWMClass=//p' /usr/share/applications/$id.desktop)
+cat >"$work/start.sh" <<'EOF'
+#!/bin/bash
+# Starts the installed program (with an argument it must ignore), waits for
+# its window, checks its class, closes it with Alt+X and returns its status.
+set -euo pipefail
+/usr/bin/tallywick --ignored-argument &
+pid=$!
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tallywick$' | head -n 1) || {
+    kill "$pid"; echo "no window appeared" >&2; exit 1; }
+xprop -id "$wid" WM_CLASS
+class=$(xprop -id "$wid" WM_CLASS | sed 's/.*, "\(.*\)"$/\1/')
+[ "$class" = "$1" ] || {
+    kill "$pid"; echo "WM_CLASS class '$class', desktop entry '$1'" >&2
+    exit 1; }
+xdotool windowfocus --sync "$wid" key --clearmodifiers alt+x
+for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"; echo "the window did not close" >&2; exit 1
+fi
+wait "$pid"
+EOF
+timeout 60 "${xvfb[@]}" bash "$work/start.sh" "$wmclass" ||
+    fail "the installed program did not start and close cleanly"
+
+echo "== Remove the package"
+DEBIAN_FRONTEND=noninteractive apt-get remove -y tallywick
+trap 'rm -rf "$work"' EXIT
+! dpkg-query -W -f='${Status}\n' tallywick 2>/dev/null | grep -q '^install ok' ||
+    fail "tallywick still installed"
+echo "package.sh: all package checks passed"
