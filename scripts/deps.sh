@@ -9,6 +9,7 @@ for group in "$@"; do
     build) packages="$packages cmake g++ make libwxgtk3.2-dev" ;;
     test) packages="$packages googletest libgtest-dev xvfb xauth dbus
                    at-spi2-core python3-gi gir1.2-atspi-2.0" ;;
+    fuzz) packages="$packages clang libclang-rt-14-dev" ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
     esac
 done

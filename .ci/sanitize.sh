@@ -1,0 +1,15 @@
+#!/bin/bash
+# CI: builds every test with AddressSanitizer and UBSan and runs them all on
+# a virtual display. LeakSanitizer checks the number-step tests; the window
+# tests run without it, since GTK, GLib and fontconfig keep caches and
+# singletons alive until exit that it would report as leaks. The window
+# tests' memory is watched by the stress tests instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh build test
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+
+timeout 1500 dbus-run-session -- xvfb-run -a \
+    -s "-screen 0 1280x1024x24 -nolisten tcp" \
+    cmake --workflow --preset sanitize --fresh
