@@ -59,6 +59,8 @@ out=$(desktop-file-validate "$desktop" 2>&1) || true
 [ -z "$out" ] || fail "desktop-file-validate: $out"
 appstreamcli validate --no-net --pedantic \
     "$usr/share/metainfo/$id.metainfo.xml"
+# The tree check also finds the desktop entry the metadata launches.
+appstreamcli validate-tree --no-net --pedantic "$stage"
 man=$usr/share/man/man1/tallywick.1.gz
 out=$(zcat "$man" | groff -man -ww -z 2>&1) || fail "groff: $out"
 [ -z "$out" ] || fail "groff: $out"
@@ -100,8 +102,8 @@ file "$bin" | grep -q ', stripped' || fail "binary not stripped"
 # Fortify shows in the binary only where a call needs a run-time check, and
 # this program has none; the flag itself is checked below.
 hardening-check --nofortify --nocfprotection "$bin"
-[ -n "$(grep -rl --include=flags.make -e -D_FORTIFY_SOURCE=2 "$build/src")" ] ||
-    fail "not built with _FORTIFY_SOURCE=2"
+unfortified=$(grep -rL --include=flags.make -e -D_FORTIFY_SOURCE=2 "$build/src")
+[ -z "$unfortified" ] || fail "built without _FORTIFY_SOURCE=2: $unfortified"
 
 echo "== Reproducible: a second build in another directory"
 copy=$work/copy
