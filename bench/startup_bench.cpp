@@ -1,12 +1,14 @@
 // Start-up benchmark: launches programs on a private Xvfb with no window
-// manager, interleaved over many rounds, and times exec to the first map and
-// the first paint of each one's top-level window from X events. Once the
-// window has settled it reads the process's memory and mapped libraries, then
-// closes the window and waits for the exit.
+// manager and a private session bus, interleaved over many rounds, and times
+// exec to the first map and the first paint of each one's top-level window
+// from X events. Once the window has settled it reads the process's memory
+// and mapped libraries, then closes the window and waits for the exit.
 //
 // Usage: startup_bench [--rounds N] [--warmup N] [--settle-ms N]
-//                      [--timeout-ms N] [--verbose] PROGRAM [PROGRAM...]
-// The first program is compared with each of the others as a ratio.
+//                      [--timeout-ms N] [--no-at-bridge] [--verbose]
+//                      PROGRAM [PROGRAM...]
+// The first program is compared with each of the others as a ratio. All get
+// the same environment; --no-at-bridge sets NO_AT_BRIDGE=1 for all of them.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -49,6 +51,7 @@ struct Options
     int warmup = 3;
     int settleMs = 300;
     int timeoutMs = 10000;
+    bool noAtBridge = false;
     bool verbose = false;
     std::vector<std::string> programs;
 };
@@ -130,6 +133,54 @@ private:
     std::string m_name;
 };
 
+// A private session bus, as dbus-run-session gives, so that the programs
+// neither start one of their own nor reach the desktop's.
+class SessionBus
+{
+public:
+    SessionBus()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            Fail("pipe failed");
+        std::string address = "--print-address=" + std::to_string(fds[1]);
+        std::string program = "dbus-daemon";
+        std::string session = "--session";
+        std::string noFork = "--nofork";
+        char* argv[] = {program.data(), session.data(), noFork.data(),
+                        address.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        if (posix_spawnp(&m_pid, "dbus-daemon", &actions, nullptr, argv,
+                         environ) != 0)
+            Fail("cannot start dbus-daemon");
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+
+        std::string line;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        close(fds[0]);
+        if (line.empty())
+            Fail("dbus-daemon gave no address");
+        setenv("DBUS_SESSION_BUS_ADDRESS", line.c_str(), 1);
+    }
+
+    ~SessionBus()
+    {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+
+private:
+    pid_t m_pid = 0;
+};
+
 // Reads a "Name:   123 kB" field of /proc/PID/smaps_rollup.
 double RollupKiB(const std::string& rollup, const std::string& field)
 {
@@ -187,7 +238,6 @@ public:
         XSelectInput(m_display, m_root, SubstructureNotifyMask);
         m_protocols = XInternAtom(m_display, "WM_PROTOCOLS", False);
         m_deleteWindow = XInternAtom(m_display, "WM_DELETE_WINDOW", False);
-        setenv("DISPLAY", displayName.c_str(), 1);
     }
 
     ~Launcher() { XCloseDisplay(m_display); }
@@ -473,6 +523,8 @@ Options ParseOptions(int argc, char** argv)
             options.settleMs = number();
         else if (arg == "--timeout-ms")
             options.timeoutMs = number();
+        else if (arg == "--no-at-bridge")
+            options.noAtBridge = true;
         else if (arg == "--verbose")
             options.verbose = true;
         else if (arg.rfind("--", 0) == 0)
@@ -482,7 +534,8 @@ Options ParseOptions(int argc, char** argv)
     }
     if (options.programs.empty() || options.rounds < 1 || options.warmup < 0)
         Fail("usage: startup_bench [--rounds N] [--warmup N] [--settle-ms N] "
-             "[--timeout-ms N] [--verbose] PROGRAM [PROGRAM...]");
+             "[--timeout-ms N] [--no-at-bridge] [--verbose] PROGRAM "
+             "[PROGRAM...]");
     return options;
 }
 
@@ -492,6 +545,13 @@ int main(int argc, char** argv)
 {
     const Options options = ParseOptions(argc, argv);
     VirtualDisplay display;
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    if (options.noAtBridge)
+        setenv("NO_AT_BRIDGE", "1", 1);
+    // Started after DISPLAY is set, so that what it activates (the
+    // accessibility bus) belongs to this display, ends with it, and is not
+    // shared with other sessions.
+    SessionBus bus;
     Launcher launcher(display.Name(), options);
 
     const size_t count = options.programs.size();
