@@ -19,6 +19,36 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     GROUP_READ GROUP_EXECUTE
     WORLD_READ WORLD_EXECUTE)
 
+# Only the program and its data are installed: no tests, no static libraries.
+set(_component tallywick)
+install(TARGETS tallywick
+    RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT ${_component}
+    BUNDLE DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT ${_component})
+
+# The rest is the desktop integration (freedesktop.org) and the Debian
+# package; other systems get the program alone from this file.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    return()
+endif()
+
+# A stripped install also drops the compiler's notes, as Debian's own
+# packages do.
+if(CMAKE_STRIP)
+    if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
+        set(_bin "${CMAKE_INSTALL_BINDIR}")
+    else()
+        set(_bin "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}")
+    endif()
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            execute_process(COMMAND \"${CMAKE_STRIP}\"
+                --remove-section=.comment --remove-section=.note
+                \"\$ENV{DESTDIR}${_bin}/$<TARGET_FILE_NAME:tallywick>\"
+                COMMAND_ERROR_IS_FATAL ANY)
+        endif()"
+        COMPONENT ${_component})
+endif()
+
 # The changelog wants the release date as "Fri, 18 Dec 2026 00:00:00 +0000";
 # the weekday comes from the day count since 1970-01-01 (a Thursday).
 function(tallywick_rfc2822_date iso_date out_var)
@@ -86,28 +116,6 @@ foreach(_doc tallywick.1 changelog)
 endforeach()
 add_custom_target(tallywick_docs ALL DEPENDS ${_gzipped})
 
-# Only the program and its data are installed: no tests, no static libraries.
-set(_component tallywick)
-install(TARGETS tallywick
-    RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT ${_component}
-    BUNDLE DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT ${_component})
-# A stripped install also drops the compiler's notes, as Debian's own
-# packages do.
-if(CMAKE_STRIP)
-    if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
-        set(_bin "${CMAKE_INSTALL_BINDIR}")
-    else()
-        set(_bin "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}")
-    endif()
-    install(CODE "
-        if(CMAKE_INSTALL_DO_STRIP)
-            execute_process(COMMAND \"${CMAKE_STRIP}\"
-                --remove-section=.comment --remove-section=.note
-                \"\$ENV{DESTDIR}${_bin}/$<TARGET_FILE_NAME:tallywick>\"
-                COMMAND_ERROR_IS_FATAL ANY)
-        endif()"
-        COMPONENT ${_component})
-endif()
 install(FILES "${_data}/${TALLYWICK_APP_ID}.desktop"
     DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications"
     COMPONENT ${_component})
