@@ -29,6 +29,10 @@ wxBEGIN_EVENT_TABLE(TallywickFrame, wxFrame)
 
     EVT_TEXT(ID_NumberField, TallywickFrame::OnNumberFieldEvent)
     EVT_TEXT_ENTER(ID_NumberField, TallywickFrame::OnNumberFieldEvent)
+
+#ifdef __WXMSW__
+    EVT_CHAR_HOOK(TallywickFrame::OnCharHook)
+#endif
 wxEND_EVENT_TABLE()
 
 TallywickFrame::TallywickFrame(const wxString& title, const wxPoint& pos,
@@ -76,11 +80,12 @@ TallywickFrame::TallywickFrame(const wxString& title, const wxPoint& pos,
 
 void TallywickFrame::CreateMenus()
 {
-    auto* fileMenu = new wxMenu(0);
+    // Style 0 as a long: a plain 0 also matches wxMenu(WXHMENU) on Windows.
+    auto* fileMenu = new wxMenu(0L);
     fileMenu->Append(ID_About, "&About...\tCtrl-A", "Show about dialog");
     fileMenu->Append(ID_Quit, "E&xit\tAlt-X", "Quit this program");
 
-    auto* vendorMenu = new wxMenu(0);
+    auto* vendorMenu = new wxMenu(0L);
     vendorMenu->Append(
         ID_Website, "Visit the website...",
         "Visit " + wxString::FromUTF8(TALLYWICK_VENDOR_SITE_NAME) + ".");
@@ -117,6 +122,36 @@ void TallywickFrame::RouteAcceleratorsPastFields()
     SetAcceleratorTable(
         wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
 }
+
+#ifdef __WXMSW__
+// wxMSW keeps Ctrl+A, Ctrl+C and the like from the accelerator table while a
+// text field has the focus. Its keyboard hook sees every key first, so the
+// menu accelerators are matched there. A box of the system's own (the About
+// box) has no wx focus window and keeps its keys.
+void TallywickFrame::OnCharHook(wxKeyEvent& event)
+{
+    wxWindow* focus = FindFocus();
+    if (focus && wxGetTopLevelParent(focus) == this)
+    {
+        const wxMenuBar* menuBar = GetMenuBar();
+        for (size_t m = 0; m < menuBar->GetMenuCount(); ++m)
+        {
+            for (const wxMenuItem* item : menuBar->GetMenu(m)->GetMenuItems())
+            {
+                const std::unique_ptr<wxAcceleratorEntry> accel(
+                    item->GetAccel());
+                if (accel && accel->GetFlags() == event.GetModifiers() &&
+                    accel->GetKeyCode() == event.GetKeyCode())
+                {
+                    ProcessCommand(item->GetId());
+                    return;
+                }
+            }
+        }
+    }
+    event.Skip();
+}
+#endif
 
 void TallywickFrame::OnQuit(wxCommandEvent& WXUNUSED(event)) { Close(true); }
 

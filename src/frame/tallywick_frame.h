@@ -44,6 +44,9 @@ private:
     void OnDonate(wxCommandEvent& event);
     void OnConvertButton(wxCommandEvent& event);
     void OnNumberFieldEvent(wxCommandEvent& event);
+#ifdef __WXMSW__
+    void OnCharHook(wxKeyEvent& event);
+#endif
 
     wxTextCtrl* m_decimalField = nullptr;
     wxTextCtrl* m_hexField = nullptr;
