@@ -38,7 +38,10 @@ wxIconBundle TallywickIcons()
 {
     wxIconBundle icons;
 #ifdef __WXMSW__
+    // wxICON loads the large image only; the small one is asked for by size,
+    // so the title bar shows the 16 px drawing rather than a shrunk 32 px.
     icons.AddIcon(wxICON(tallywick));
+    icons.AddIcon(wxIcon("tallywick", wxBITMAP_TYPE_ICO_RESOURCE, 16, 16));
 #else
     icons.AddIcon(IconFromPixels(16, kTallywickIcon16));
     icons.AddIcon(IconFromPixels(32, kTallywickIcon32));
