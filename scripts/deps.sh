@@ -8,7 +8,8 @@ for group in "$@"; do
     case "$group" in
     build) packages="$packages cmake g++ make libwxgtk3.2-dev" ;;
     test) packages="$packages googletest libgtest-dev xvfb xauth dbus
-                   at-spi2-core python3-gi gir1.2-atspi-2.0" ;;
+                   at-spi2-core python3-gi gir1.2-atspi-2.0
+                   pkg-config libgtk-3-dev libx11-dev libxtst-dev" ;;
     fuzz) packages="$packages clang libclang-rt-14-dev" ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
     esac

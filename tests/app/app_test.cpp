@@ -1,0 +1,362 @@
+// The built program started as a user starts it, watched and driven through
+// the X server: its window, its arguments, and the two ways it ends.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+// Polls `done` every few milliseconds until it holds or `timeout` passes.
+bool PollUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    const auto deadline = Clock::now() + timeout;
+    while (!done())
+    {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The running program, with its output kept in files; killed if a test
+// leaves it running.
+class Program
+{
+public:
+    explicit Program(const std::vector<std::string>& args)
+    {
+        char out[] = "/tmp/tallywick-app-test-XXXXXX";
+        m_outputDir = mkdtemp(out);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, StdoutPath().c_str(),
+                                         O_WRONLY | O_CREAT, 0600);
+        posix_spawn_file_actions_addopen(&files, 2, StderrPath().c_str(),
+                                         O_WRONLY | O_CREAT, 0600);
+        std::vector<char*> argv{const_cast<char*>(TALLYWICK_EXECUTABLE)};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, TALLYWICK_EXECUTABLE, &files, nullptr,
+                        argv.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&files);
+    }
+
+    ~Program()
+    {
+        if (m_pid > 0 && !m_status)
+        {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        std::remove(StdoutPath().c_str());
+        std::remove(StderrPath().c_str());
+        rmdir(m_outputDir.c_str());
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+
+    bool HasEnded()
+    {
+        int status = 0;
+        if (!m_status && m_pid > 0 && waitpid(m_pid, &status, WNOHANG) == m_pid)
+            m_status = status;
+        return m_status.has_value();
+    }
+
+    // The exit status once it has ended by itself within the time allowed.
+    std::optional<int> ExitStatus()
+    {
+        if (!PollUntil([this] { return HasEnded(); }))
+            return std::nullopt;
+        if (!WIFEXITED(*m_status))
+            return -1;
+        return WEXITSTATUS(*m_status);
+    }
+
+    std::string Stdout() const { return ReadFile(StdoutPath()); }
+    std::string Stderr() const { return ReadFile(StderrPath()); }
+
+private:
+    std::string StdoutPath() const { return m_outputDir + "/stdout"; }
+    std::string StderrPath() const { return m_outputDir + "/stderr"; }
+
+    pid_t m_pid = -1;
+    std::optional<int> m_status;
+    std::string m_outputDir;
+};
+
+struct Geometry
+{
+    int x;
+    int y;
+    unsigned width;
+    unsigned height;
+
+    bool operator==(const Geometry& other) const
+    {
+        return x == other.x && y == other.y && width == other.width &&
+               height == other.height;
+    }
+};
+
+void PrintTo(const Geometry& g, std::ostream* os)
+{
+    *os << g.width << "x" << g.height << " at (" << g.x << ", " << g.y << ")";
+}
+
+// A window can vanish between two requests; that is not an error here.
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_display = XOpenDisplay(nullptr);
+        ASSERT_NE(m_display, nullptr) << "no X display";
+        XSetErrorHandler(IgnoreXErrors);
+    }
+
+    void TearDown() override
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+
+    Atom AtomNamed(const char* name)
+    {
+        return XInternAtom(m_display, name, False);
+    }
+
+    // The mapped top-level windows that belong to `pid`.
+    std::vector<Window> WindowsOf(pid_t pid)
+    {
+        std::vector<Window> found;
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        XSync(m_display, False);
+        if (!XQueryTree(m_display, XDefaultRootWindow(m_display), &root,
+                        &parent, &children, &count))
+            return found;
+        for (unsigned i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(m_display, children[i], &attributes) ||
+                attributes.map_state != IsViewable)
+                continue;
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0;
+            unsigned long remaining = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(m_display, children[i],
+                                   AtomNamed("_NET_WM_PID"), 0, 1, False,
+                                   XA_CARDINAL, &type, &format, &items,
+                                   &remaining, &data) == Success &&
+                data && format == 32 && items == 1 &&
+                static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) ==
+                    pid)
+                found.push_back(children[i]);
+            if (data)
+                XFree(data);
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    // The program's one window, once it is on screen.
+    Window WaitForWindow(Program& program)
+    {
+        Window window = 0;
+        PollUntil(
+            [&]
+            {
+                const std::vector<Window> windows = WindowsOf(program.Pid());
+                if (!windows.empty())
+                    window = windows.front();
+                return window != 0 || program.HasEnded();
+            });
+        return window;
+    }
+
+    Geometry GeometryOf(Window window)
+    {
+        Window root = 0;
+        Geometry g{};
+        unsigned border = 0;
+        unsigned depth = 0;
+        XGetGeometry(m_display, window, &root, &g.x, &g.y, &g.width, &g.height,
+                     &border, &depth);
+        return g;
+    }
+
+    std::string TitleOf(Window window)
+    {
+        char* name = nullptr;
+        std::string title;
+        if (XFetchName(m_display, window, &name) && name)
+        {
+            title = name;
+            XFree(name);
+        }
+        return title;
+    }
+
+    // What a window manager sends when the user clicks the close box.
+    void RequestClose(Window window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = AtomNamed("WM_PROTOCOLS");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] =
+            static_cast<long>(AtomNamed("WM_DELETE_WINDOW"));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, window, False, NoEventMask, &event);
+        XSync(m_display, False);
+    }
+
+    void PressKeys(const std::vector<KeySym>& keys)
+    {
+        for (KeySym key : keys)
+        {
+            XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), True,
+                              CurrentTime);
+            XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key),
+                              False, CurrentTime);
+        }
+        XSync(m_display, False);
+    }
+
+    void PressAltX()
+    {
+        const KeyCode alt = XKeysymToKeycode(m_display, XK_Alt_L);
+        XTestFakeKeyEvent(m_display, alt, True, CurrentTime);
+        PressKeys({XK_x});
+        XTestFakeKeyEvent(m_display, alt, False, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    Display* m_display = nullptr;
+};
+
+TEST_F(ProgramTest, IgnoresItsArguments)
+{
+    Program plain({});
+    const Window plainWindow = WaitForWindow(plain);
+    ASSERT_NE(plainWindow, 0u) << "no window appeared";
+    const Geometry expected = GeometryOf(plainWindow);
+    EXPECT_EQ(expected.x, 50);
+    EXPECT_EQ(expected.y, 50);
+    EXPECT_NE(expected.width, 550u);
+    EXPECT_NE(expected.height, 570u);
+    EXPECT_EQ(TitleOf(plainWindow), "Tallywick");
+    RequestClose(plainWindow);
+    EXPECT_EQ(plain.ExitStatus(), 0);
+
+    const std::vector<std::vector<std::string>> argumentLists = {
+        {"--help", "-x", "foo"},
+        {"-h"},
+        {"--version"},
+        {"42", "/no/such/file"},
+    };
+    for (const std::vector<std::string>& args : argumentLists)
+    {
+        std::ostringstream trace;
+        for (const std::string& arg : args)
+            trace << arg << " ";
+        SCOPED_TRACE(trace.str());
+
+        Program program(args);
+        const Window window = WaitForWindow(program);
+        ASSERT_NE(window, 0u)
+            << "no window appeared; stderr: " << program.Stderr();
+        EXPECT_EQ(GeometryOf(window), expected);
+        EXPECT_EQ(TitleOf(window), "Tallywick");
+        // Give a message about the arguments time to show up.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(WindowsOf(program.Pid()).size(), 1u);
+        EXPECT_FALSE(program.HasEnded());
+        EXPECT_EQ(program.Stdout(), "");
+
+        RequestClose(window);
+        EXPECT_EQ(program.ExitStatus(), 0);
+    }
+}
+
+TEST_F(ProgramTest, AltXEndsItWithStatusZero)
+{
+    Program program({});
+    const Window window = WaitForWindow(program);
+    ASSERT_NE(window, 0u) << "no window appeared";
+    XSetInputFocus(m_display, window, RevertToPointerRoot, CurrentTime);
+    // Whatever the fields hold.
+    PressKeys({XK_1, XK_2});
+    PressAltX();
+    EXPECT_EQ(program.ExitStatus(), 0);
+}
+
+TEST_F(ProgramTest, ClosingTheWindowEndsItWithStatusZero)
+{
+    Program program({});
+    const Window window = WaitForWindow(program);
+    ASSERT_NE(window, 0u) << "no window appeared";
+    Atom* protocols = nullptr;
+    int count = 0;
+    bool acceptsClose = false;
+    if (XGetWMProtocols(m_display, window, &protocols, &count))
+    {
+        for (int i = 0; i < count; ++i)
+            acceptsClose |= protocols[i] == AtomNamed("WM_DELETE_WINDOW");
+        XFree(protocols);
+    }
+    EXPECT_TRUE(acceptsClose);
+
+    RequestClose(window);
+    EXPECT_EQ(program.ExitStatus(), 0);
+}
+
+} // namespace

@@ -1,0 +1,295 @@
+// The wx application around the window tests and the shared fixture.
+#include "frame_fixture.h"
+
+#include "expected_texts.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/init.h>
+#include <wx/modalhook.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/time.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+
+namespace
+{
+
+// Nothing to do at start: each test builds its own window.
+class FrameTestApp : public wxApp
+{
+public:
+    bool OnInit() override { return true; }
+};
+
+void FailTestOnAssert(const wxString& file, int line, const wxString& func,
+                      const wxString& cond, const wxString& msg)
+{
+    ADD_FAILURE_AT(file.utf8_str(), line)
+        << "wx assertion in " << func << ": " << cond << " " << msg;
+}
+
+// Consulted after any wxTEST_DIALOG hook: a dialog that reaches it was not
+// expected. It fails the test and keeps the dialog from blocking the run.
+class UnexpectedDialogHook : public wxModalDialogHook
+{
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        wxString what = dialog->GetTitle();
+        if (const auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+            what += ": " + box->GetMessage();
+        ADD_FAILURE() << "unexpected modal dialog: " << what;
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog* WXUNUSED(dialog)) override {}
+};
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(FrameTestApp);
+
+int RunGuiTests(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!wxEntryStart(argc, argv))
+    {
+        std::fprintf(stderr, "cannot start wx: is there an X display?\n");
+        return 1;
+    }
+    wxSetAssertHandler(FailTestOnAssert);
+    UnexpectedDialogHook unexpectedDialogs;
+    unexpectedDialogs.Register();
+    wxTheApp->CallOnInit();
+
+    const int result = RUN_ALL_TESTS();
+
+    unexpectedDialogs.Unregister();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const wxLongLong deadline = wxGetLocalTimeMillis() + timeoutMs;
+    for (;;)
+    {
+        wxYield();
+        // Idle processing is where the toolkit deletes closed windows and
+        // flushes its log, as the program's own event loop would.
+        wxTheApp->ProcessIdle();
+        if (done())
+            return true;
+        if (wxGetLocalTimeMillis() > deadline)
+            return false;
+        wxMilliSleep(1);
+    }
+}
+
+void RunEventLoopFor(int ms)
+{
+    WaitUntil([] { return false; }, ms);
+}
+
+void PrintTo(const FieldTexts& texts, std::ostream* os)
+{
+    *os << "{Decimal \"" << texts.decimal << "\", Hex \"" << texts.hex
+        << "\", Binary \"" << texts.binary << "\"}";
+}
+
+EventCounter::EventCounter() { wxEvtHandler::AddFilter(this); }
+
+EventCounter::~EventCounter() { wxEvtHandler::RemoveFilter(this); }
+
+int EventCounter::FilterEvent(wxEvent& event)
+{
+    ++m_counts[event.GetEventType()];
+    return Event_Skip;
+}
+
+int EventCounter::Count(wxEventType type) const
+{
+    const auto it = m_counts.find(type);
+    return it == m_counts.end() ? 0 : it->second;
+}
+
+ExpectAboutBox::ExpectAboutBox(const wxWindow* parent)
+    : wxExpectModal<wxMessageDialog>(wxID_OK), m_parent(parent)
+{
+}
+
+wxString ExpectAboutBox::ExpectedMessage()
+{
+    return wxString::FromUTF8(kExpectedAboutMessage);
+}
+
+int ExpectAboutBox::OnInvoked(wxMessageDialog* dialog) const
+{
+    ++m_timesShown;
+    EXPECT_EQ(dialog->GetCaption(), "About Tallywick");
+    EXPECT_EQ(dialog->GetMessage(), ExpectedMessage());
+    EXPECT_EQ(dialog->GetParent(), m_parent);
+    const long style = dialog->GetMessageDialogStyle();
+    EXPECT_EQ(style & (wxOK | wxCANCEL | wxYES_NO | wxHELP), wxOK)
+        << "OK must be the only button";
+    EXPECT_EQ(style & wxICON_MASK, wxICON_INFORMATION);
+    return wxExpectModal<wxMessageDialog>::OnInvoked(dialog);
+}
+
+void FrameFixture::SetUp()
+{
+    // As the program's start-up builds it.
+    m_frame =
+        new TallywickFrame("Tallywick", wxPoint(50, 50), wxSize(550, 570));
+    m_frame->Show(true);
+    wxTheApp->SetTopWindow(m_frame);
+
+    wxPanel* panel = nullptr;
+    for (wxWindow* child : m_frame->GetChildren())
+    {
+        if (auto* p = dynamic_cast<wxPanel*>(child))
+            panel = p;
+    }
+    ASSERT_NE(panel, nullptr) << "the window has no panel";
+    int fields = 0;
+    int labels = 0;
+    for (wxWindow* child : panel->GetChildren())
+    {
+        if (auto* field = dynamic_cast<wxTextCtrl*>(child); field && fields < 3)
+            m_fields[fields++] = field;
+        else if (auto* label = dynamic_cast<wxStaticText*>(child);
+                 label && labels < 3)
+            m_labels[labels++] = label;
+        else if (auto* button = dynamic_cast<wxButton*>(child))
+            m_convert = button;
+    }
+    ASSERT_EQ(fields, 3);
+    ASSERT_EQ(labels, 3);
+    ASSERT_NE(m_convert, nullptr);
+
+    ASSERT_TRUE(WaitUntil([this] { return m_frame->IsShownOnScreen(); }))
+        << "the window did not appear";
+}
+
+void FrameFixture::TearDown()
+{
+    if (FrameExists())
+    {
+        m_frame->Destroy();
+        EXPECT_TRUE(WaitUntil([this] { return !FrameExists(); }))
+            << "the window was not destroyed";
+    }
+    // Nothing the test opened may outlive it.
+    EXPECT_TRUE(WaitUntil([] { return wxTopLevelWindows.empty(); }))
+        << wxTopLevelWindows.size() << " windows left open";
+}
+
+wxTextCtrl* FrameFixture::Field(SourceField field) const
+{
+    return m_fields[field];
+}
+
+wxStaticText* FrameFixture::Label(SourceField field) const
+{
+    return m_labels[field];
+}
+
+wxButton* FrameFixture::ConvertButton() const { return m_convert; }
+
+FieldTexts FrameFixture::Texts() const
+{
+    return {m_fields[SourceField_Decimal]->GetValue(),
+            m_fields[SourceField_Hex]->GetValue(),
+            m_fields[SourceField_Binary]->GetValue()};
+}
+
+void FrameFixture::PresetTexts(const FieldTexts& texts)
+{
+    m_fields[SourceField_Decimal]->ChangeValue(texts.decimal);
+    m_fields[SourceField_Hex]->ChangeValue(texts.hex);
+    m_fields[SourceField_Binary]->ChangeValue(texts.binary);
+}
+
+void FrameFixture::Click(wxWindow* window)
+{
+    // GtkEntry ignores clicks near its edges.
+    const wxRect rect = window->GetScreenRect();
+    m_sim.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    const int ups = m_events.Count(wxEVT_LEFT_UP);
+    m_sim.MouseClick();
+    const bool isField = dynamic_cast<wxTextCtrl*>(window) != nullptr;
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            return m_events.Count(wxEVT_LEFT_UP) > ups &&
+                   (!isField || wxWindow::FindFocus() == window);
+        }))
+        << "the click on " << window->GetLabel() << " did not arrive";
+}
+
+void FrameFixture::ClickConvert()
+{
+    const int clicks = m_events.Count(wxEVT_BUTTON);
+    const wxRect rect = m_convert->GetScreenRect();
+    m_sim.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    m_sim.MouseClick();
+    EXPECT_TRUE(
+        WaitUntil([&] { return m_events.Count(wxEVT_BUTTON) > clicks; }))
+        << "the click on Convert did not arrive";
+}
+
+void FrameFixture::PressKey(int keyCode, int modifiers)
+{
+    const int ups = m_events.Count(wxEVT_KEY_UP);
+    m_sim.Char(keyCode, modifiers);
+    EXPECT_TRUE(WaitUntil([&] { return m_events.Count(wxEVT_KEY_UP) > ups; }))
+        << "key " << keyCode << " was not released";
+}
+
+void FrameFixture::ChooseFromMenu(int mnemonic, int downPresses)
+{
+    // An open menu holds the keyboard, so its keys reach no wx window; its
+    // own events tell when a key has been taken.
+    const int opened = m_events.Count(wxEVT_MENU_OPEN);
+    const int commands = m_events.Count(wxEVT_MENU);
+    m_sim.Char(mnemonic, wxMOD_ALT);
+    EXPECT_TRUE(
+        WaitUntil([&] { return m_events.Count(wxEVT_MENU_OPEN) > opened; }))
+        << "the menu did not open";
+    for (int i = 0; i < downPresses; ++i)
+    {
+        const int highlights = m_events.Count(wxEVT_MENU_HIGHLIGHT);
+        m_sim.Char(WXK_DOWN);
+        EXPECT_TRUE(WaitUntil(
+            [&] { return m_events.Count(wxEVT_MENU_HIGHLIGHT) > highlights; }))
+            << "Down did not move in the menu";
+    }
+    m_sim.Char(WXK_RETURN);
+    EXPECT_TRUE(
+        WaitUntil([&] { return m_events.Count(wxEVT_MENU) > commands; }))
+        << "no menu command";
+}
+
+void FrameFixture::TypeInto(wxTextCtrl* field, const wxString& text)
+{
+    if (wxWindow::FindFocus() != field)
+        Click(field);
+    // Emptied quietly: the keys below are what make the field the source.
+    field->ChangeValue(wxEmptyString);
+    if (text.empty())
+    {
+        m_sim.Char('0');
+        EXPECT_TRUE(WaitUntil([&] { return field->GetValue() == "0"; }));
+        PressKey(WXK_BACK);
+        EXPECT_TRUE(WaitUntil([&] { return field->IsEmpty(); }));
+        return;
+    }
+    m_sim.Text(text.utf8_str());
+    EXPECT_TRUE(WaitUntil([&] { return field->GetValue() == text; }))
+        << "typed \"" << text << "\", the field shows \"" << field->GetValue()
+        << "\"";
+}

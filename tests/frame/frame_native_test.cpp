@@ -1,0 +1,133 @@
+// What the window shows to the desktop beyond wx: the names a screen reader
+// announces for the fields, and the icon images the window manager gets.
+#include "frame_fixture.h"
+
+#include "tallywick_icon_pixels.h"
+
+#include <wx/button.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+
+// The objects that label `widget` for assistive technology.
+std::vector<AtkObject*> LabelledBy(wxWindow* window)
+{
+    std::vector<AtkObject*> labels;
+    AtkObject* accessible = gtk_widget_get_accessible(window->GetHandle());
+    AtkRelationSet* relations = atk_object_ref_relation_set(accessible);
+    if (AtkRelation* relation = atk_relation_set_get_relation_by_type(
+            relations, ATK_RELATION_LABELLED_BY))
+    {
+        GPtrArray* targets = atk_relation_get_target(relation);
+        for (guint i = 0; i < targets->len; ++i)
+            labels.push_back(static_cast<AtkObject*>(targets->pdata[i]));
+    }
+    g_object_unref(relations);
+    return labels;
+}
+
+using AccessibilityTest = FrameFixture;
+
+TEST_F(AccessibilityTest, EachFieldIsLabelledByItsLabelAndConvertByNothing)
+{
+    const char* const names[] = {"Decimal", "Hex", "Binary"};
+    for (SourceField f = SourceField_Decimal; f <= SourceField_Binary; ++f)
+    {
+        SCOPED_TRACE(names[f]);
+        const std::vector<AtkObject*> labels = LabelledBy(Field(f));
+        ASSERT_EQ(labels.size(), 1u);
+        EXPECT_EQ(labels[0], gtk_widget_get_accessible(Label(f)->GetHandle()));
+        EXPECT_STREQ(atk_object_get_name(labels[0]), names[f]);
+    }
+    EXPECT_TRUE(LabelledBy(ConvertButton()).empty());
+}
+
+struct IconImage
+{
+    unsigned long width;
+    unsigned long height;
+    std::vector<std::uint32_t> argb;
+};
+
+// The images of the window's _NET_WM_ICON: width, height, then the pixels
+// as ARGB, one image after another.
+std::vector<IconImage> WindowIconImages(wxWindow* window)
+{
+    GdkWindow* gdkWindow = gtk_widget_get_window(window->GetHandle());
+    Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<IconImage> images;
+    if (XGetWindowProperty(display, GDK_WINDOW_XID(gdkWindow),
+                           XInternAtom(display, "_NET_WM_ICON", False), 0,
+                           LONG_MAX / 4, False, XA_CARDINAL, &type, &format,
+                           &count, &remaining, &data) != Success)
+        return images;
+    // Format 32 comes as an array of long, whatever its width.
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; data && format == 32 && i + 2 <= count;)
+    {
+        IconImage image{values[i], values[i + 1], {}};
+        i += 2;
+        const unsigned long pixels = image.width * image.height;
+        for (unsigned long p = 0; p < pixels && i < count; ++p, ++i)
+            image.argb.push_back(static_cast<std::uint32_t>(values[i]));
+        images.push_back(std::move(image));
+    }
+    XFree(data);
+    return images;
+}
+
+using WindowIconTest = FrameFixture;
+
+TEST_F(WindowIconTest, CarriesTheShippedImagesOf16And32Pixels)
+{
+    const std::vector<IconImage> images = WindowIconImages(Frame());
+
+    const struct
+    {
+        unsigned long size;
+        const unsigned char* rgba;
+    } expected[] = {{16, kTallywickIcon16}, {32, kTallywickIcon32}};
+    ASSERT_EQ(images.size(), std::size(expected));
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE(e.size);
+        const IconImage* image = nullptr;
+        for (const IconImage& candidate : images)
+        {
+            if (candidate.width == e.size && candidate.height == e.size)
+                image = &candidate;
+        }
+        ASSERT_NE(image, nullptr) << "no image of this size";
+        ASSERT_EQ(image->argb.size(), e.size * e.size);
+        int wrong = 0;
+        for (unsigned long p = 0; p < e.size * e.size; ++p)
+        {
+            const unsigned char* px = e.rgba + 4 * p;
+            const std::uint32_t want = std::uint32_t{px[3]} << 24 |
+                                       std::uint32_t{px[0]} << 16 |
+                                       std::uint32_t{px[1]} << 8 | px[2];
+            if (image->argb[p] != want && wrong++ < 3)
+                ADD_FAILURE() << "pixel " << p << ": " << std::hex
+                              << image->argb[p] << " instead of " << want;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+} // namespace
