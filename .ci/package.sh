@@ -14,7 +14,7 @@ fail() { echo "package.sh: $*" >&2; exit 1; }
 
 scripts/deps.sh build test
 tools="dpkg-dev file lintian desktop-file-utils appstream groff-base man-db
-       devscripts xdotool x11-utils"
+       devscripts xdotool x11-utils python3-gi gir1.2-gtk-3.0"
 missing=""
 for p in $tools; do
     dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null |
@@ -57,6 +57,8 @@ id=com.pellucan.Tallywick
 desktop=$usr/share/applications/$id.desktop
 out=$(desktop-file-validate "$desktop" 2>&1) || true
 [ -z "$out" ] || fail "desktop-file-validate: $out"
+# No field codes: the program takes no arguments.
+grep -qx 'Exec=tallywick' "$desktop" || fail "Exec must be plain tallywick"
 appstreamcli validate --no-net --pedantic \
     "$usr/share/metainfo/$id.metainfo.xml"
 # The tree check also finds the desktop entry the metadata launches.
@@ -129,6 +131,29 @@ trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y tallywick >/dev/null
       rm -rf "$work"' EXIT
 [ "$(command -v tallywick)" = /usr/bin/tallywick ] || fail "not on the PATH"
 man -w tallywick >/dev/null || fail "man cannot find tallywick(1)"
+# What a menu sees: the entry under Utility and Calculator, and its icon
+# found in the installed theme at every size.
+/usr/bin/python3 - "$id" <<'PY'
+import sys
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gio, Gtk
+
+app_id = sys.argv[1]
+app = Gio.DesktopAppInfo.new(app_id + ".desktop")
+assert app is not None, "no desktop entry " + app_id
+assert app.should_show(), "the entry is hidden from menus"
+assert app.get_categories() == "Utility;Calculator;", app.get_categories()
+assert app.get_executable() == "tallywick", app.get_executable()
+icon = app.get_icon().to_string()
+assert icon == app_id, icon
+theme = Gtk.IconTheme.new()
+theme.set_custom_theme("hicolor")
+for size in (16, 32, 48, 64, 128, 256):
+    info = theme.lookup_icon(icon, size, 0)
+    assert info is not None and info.get_base_size() == size, (size, info)
+print("menu entry and icons found")
+PY
 wmclass=$(sed -n 's/^StartupWMClass=//p' /usr/share/applications/$id.desktop)
 cat >"$work/start.sh" <<'EOF'
 #!/bin/bash
