@@ -11,6 +11,8 @@ xvfb=(dbus-run-session -- xvfb-run -a
       -s "-screen 0 1280x1024x24 -nolisten tcp")
 
 fail() { echo "package.sh: $*" >&2; exit 1; }
+# The clone may belong to another user than the one running CI.
+git() { command git -c safe.directory="$root" "$@"; }
 
 scripts/deps.sh build test
 tools="dpkg-dev file lintian desktop-file-utils appstream groff-base man-db
