@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages a task needs, only those that are missing.
-# Usage: scripts/deps.sh GROUP...   (groups: build, test)
+# Usage: scripts/deps.sh GROUP...   (groups: build, test, fuzz, windows)
 set -eu
 
 packages=""
@@ -11,6 +11,9 @@ for group in "$@"; do
                    at-spi2-core python3-gi gir1.2-atspi-2.0
                    pkg-config libgtk-3-dev libx11-dev libxtst-dev" ;;
     fuzz) packages="$packages clang libclang-rt-14-dev" ;;
+    windows) packages="$packages cmake ninja-build dpkg-dev googletest
+                      g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth dbus
+                      xdotool xclip" ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
     esac
 done
