@@ -1,0 +1,255 @@
+// Stress tests of the real window: a megabyte pasted into each field, and a
+// long run of conversions watched for memory growth.
+#include "frame_fixture.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/stopwatch.h>
+#include <wx/textctrl.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace
+{
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
+constexpr std::size_t kMegabyte = 1024 * 1024;
+
+struct Memory
+{
+    long rssKb = 0; // resident set size
+    long ussKb = 0; // pages of this process only: private clean + dirty
+};
+
+// Sums the kB figures of the lines named `key` in a /proc file.
+long ReadKb(const char* path, const std::string& key)
+{
+    std::ifstream in(path);
+    std::string line;
+    long sum = 0;
+    while (std::getline(in, line))
+    {
+        if (line.compare(0, key.size() + 1, key + ":") == 0)
+            sum += std::stol(line.substr(key.size() + 1));
+    }
+    return sum;
+}
+
+Memory MeasureMemory()
+{
+    Memory m;
+    m.rssKb = ReadKb("/proc/self/status", "VmRSS");
+    m.ussKb = ReadKb("/proc/self/smaps_rollup", "Private_Clean") +
+              ReadKb("/proc/self/smaps_rollup", "Private_Dirty");
+    return m;
+}
+
+void PrintMemory(const char* label, const Memory& m)
+{
+    std::printf("[ memory   ] %-28s RSS %7ld kB  USS %7ld kB\n", label, m.rssKb,
+                m.ussKb);
+}
+
+class WindowStressTest : public FrameFixture
+{
+protected:
+    // Puts `text` on the clipboard, selects the field's text and pastes over
+    // it with a real Ctrl+V; returns when the field has changed.
+    void PasteInto(wxTextCtrl* field, const wxString& text)
+    {
+        ASSERT_TRUE(wxTheClipboard->Open());
+        ASSERT_TRUE(wxTheClipboard->SetData(new wxTextDataObject(text)));
+        wxTheClipboard->Close();
+
+        Click(field);
+        field->SelectAll();
+        const wxString before = field->GetValue();
+        const wxStopWatch watch;
+        PressKey('V', wxMOD_CONTROL);
+        ASSERT_TRUE(
+            WaitUntil([&] { return field->GetValue() != before; }, kHangMs))
+            << "Ctrl+V never changed the field";
+        // GtkEntry keeps at most 65535 characters (fewer when they are not
+        // ASCII), so only the start of a megabyte reaches the field.
+        std::printf("[ paste    ] %zu characters on the clipboard, %zu in the "
+                    "field, pasted in %ld ms\n",
+                    text.length(), field->GetValue().length(), watch.Time());
+    }
+
+    // Enter in the focused field, then the conversion's result.
+    FieldTexts ConvertWithEnter()
+    {
+        const wxStopWatch watch;
+        PressKey(WXK_RETURN);
+        std::printf("[ convert  ] Enter handled in %ld ms\n", watch.Time());
+        return Texts();
+    }
+
+    // Waits this long before calling a step hung; not a measure of speed.
+    static constexpr int kHangMs = 60'000;
+};
+
+wxString Repeat(const wxString& unit, std::size_t length)
+{
+    wxString text;
+    text.reserve(length);
+    while (text.length() < length)
+        text += unit;
+    text.Truncate(length);
+    return text;
+}
+
+struct FieldCase
+{
+    const char* name;
+    SourceField field;
+    const char* digits; // digits of the field's base, repeated
+};
+
+constexpr FieldCase kFieldCases[] = {
+    {"Decimal", SourceField_Decimal, "9876543210"},
+    {"Hex", SourceField_Hex, "FEDCBA9876543210fedcba"},
+    {"Binary", SourceField_Binary, "10"},
+};
+
+// Pasted digits, however many, overflow and saturate every field.
+TEST_F(WindowStressTest, MegabyteOfDigitsSaturates)
+{
+    const FieldTexts maximum{"4294967295", "FFFFFFFF", wxString('1', 32)};
+    for (const FieldCase& c : kFieldCases)
+    {
+        SCOPED_TRACE(c.name);
+        PresetTexts({"7", "7", "111"});
+        PasteInto(Field(c.field), Repeat(c.digits, kMegabyte));
+        EXPECT_EQ(ConvertWithEnter(), maximum);
+    }
+}
+
+// Pasted junk, digits mixed with what no base accepts, converts to nothing:
+// the pasted field keeps the junk and the others keep their numbers.
+TEST_F(WindowStressTest, MegabyteOfJunkChangesNothing)
+{
+    // Digits, blanks, signs and prefixes, with a character of no base in
+    // every few, so that whatever part GTK keeps is junk too.
+    const wxString junk =
+        Repeat(wxString::FromUTF8("1 0x-9\t+Z!\u00A0\uFF11\u0660\u3000."
+                                  "deadBEEF%"),
+               kMegabyte);
+    for (const FieldCase& c : kFieldCases)
+    {
+        SCOPED_TRACE(c.name);
+        PresetTexts({"42", "2A", "101010"});
+        PasteInto(Field(c.field), junk);
+        FieldTexts expected{"42", "2A", "101010"};
+        wxString& pasted = c.field == SourceField_Decimal ? expected.decimal
+                           : c.field == SourceField_Hex   ? expected.hex
+                                                          : expected.binary;
+        pasted = Field(c.field)->GetValue();
+        EXPECT_TRUE(pasted.StartsWith("1 0x-9"));
+        EXPECT_EQ(ConvertWithEnter(), expected);
+    }
+}
+
+// 100,000 conversions through the button's event, the value changing every
+// time: after warm-up, memory must not climb with the count. Real clicks
+// would take an hour; the real Enter loop below covers the key path.
+TEST_F(WindowStressTest, MemoryStaysFlatOverManyConversions)
+{
+    constexpr int kWarmUp = 5'000;
+    constexpr int kConversions = 100'000;
+    wxTextCtrl* decimal = Field(SourceField_Decimal);
+    wxButton* button = ConvertButton();
+    const auto convert = [&](int i)
+    {
+        decimal->SetValue(wxString::Format("%d", i * 7919));
+        wxCommandEvent click(wxEVT_BUTTON, ID_Convert);
+        click.SetEventObject(button);
+        button->ProcessWindowEvent(click);
+        // Let GTK redraw and free what it queued, as the main loop would.
+        if (i % 500 == 0)
+        {
+            wxYield();
+            wxTheApp->ProcessIdle();
+        }
+    };
+
+    for (int i = 0; i < kWarmUp; ++i)
+        convert(i);
+    RunEventLoopFor(100);
+    const Memory before = MeasureMemory();
+    const wxStopWatch watch;
+    for (int i = kWarmUp; i < kWarmUp + kConversions; ++i)
+        convert(i);
+    RunEventLoopFor(100);
+    const long ms = watch.Time();
+    const Memory after = MeasureMemory();
+
+    const int last = (kWarmUp + kConversions - 1) * 7919;
+    EXPECT_EQ(Texts().decimal, wxString::Format("%d", last));
+    EXPECT_EQ(Texts().hex, wxString::Format("%X", last));
+
+    std::printf("[ memory   ] %d button conversions in %ld ms\n", kConversions,
+                ms);
+    PrintMemory("after warm-up", before);
+    PrintMemory("after the conversions", after);
+    const long grewKb = after.ussKb - before.ussKb;
+    std::printf("[ memory   ] USS grew by %ld kB\n", grewKb);
+    if (kUnderAddressSanitizer)
+    {
+        // ASan holds freed blocks in quarantine, so its figures climb
+        // anyway; LeakSanitizer is the leak check there.
+        std::printf("[ memory   ] not checked under AddressSanitizer\n");
+        return;
+    }
+    // A leak of 50 bytes a conversion would show as about 5 MB.
+    EXPECT_LT(grewKb, 4 * 1024) << "memory grows with the conversions";
+}
+
+// Real Enter presses in a field. Each is a round trip through the X server,
+// so there are fewer; the figures are printed beside the button loop's.
+TEST_F(WindowStressTest, MemoryStaysFlatOverRealEnterPresses)
+{
+    constexpr int kWarmUp = 50;
+    constexpr int kPresses = 300;
+    TypeInto(Field(SourceField_Decimal), "123456789");
+    for (int i = 0; i < kWarmUp; ++i)
+        PressKey(WXK_RETURN);
+    const FieldTexts expected{"123456789", "75BCD15",
+                              "111010110111100110100010101"};
+    ASSERT_EQ(Texts(), expected);
+
+    const Memory before = MeasureMemory();
+    const wxStopWatch watch;
+    for (int i = 0; i < kPresses; ++i)
+        PressKey(WXK_RETURN);
+    const long ms = watch.Time();
+    const Memory after = MeasureMemory();
+    EXPECT_EQ(Texts(), expected);
+
+    std::printf("[ memory   ] %d Enter presses in %ld ms\n", kPresses, ms);
+    PrintMemory("after warm-up", before);
+    PrintMemory("after the presses", after);
+    const long grewKb = after.ussKb - before.ussKb;
+    std::printf("[ memory   ] USS grew by %ld kB\n", grewKb);
+    if (!kUnderAddressSanitizer)
+    {
+        EXPECT_LT(grewKb, 4 * 1024) << "memory grows with the presses";
+    }
+}
+
+} // namespace
