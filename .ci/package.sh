@@ -31,6 +31,7 @@ fi
 
 # A group-writable umask must not leak into the package's directories.
 umask 002
+# The commit's time, or the release date where there is no history.
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || echo 1797552000)
 export SOURCE_DATE_EPOCH
 
@@ -38,6 +39,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 echo "== Package workflow (configure, build, test, package)"
+rm -f build/package/tallywick_*.deb
 timeout 600 "${xvfb[@]}" cmake --workflow --preset package --fresh
 build=build/package
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
