@@ -6,9 +6,11 @@
 //
 // Usage: startup_bench [--rounds N] [--warmup N] [--settle-ms N]
 //                      [--timeout-ms N] [--no-at-bridge] [--verbose]
-//                      PROGRAM [PROGRAM...]
+//                      [--prefix "COMMAND WORDS"] PROGRAM [PROGRAM...]
 // The first program is compared with each of the others as a ratio. All get
 // the same environment; --no-at-bridge sets NO_AT_BRIDGE=1 for all of them.
+// --prefix runs each program under a command, such as valgrind's callgrind
+// for instruction counts.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -53,6 +55,7 @@ struct Options
     int timeoutMs = 10000;
     bool noAtBridge = false;
     bool verbose = false;
+    std::vector<std::string> prefix; // e.g. valgrind and its options
     std::vector<std::string> programs;
 };
 
@@ -248,13 +251,17 @@ public:
     Sample Run(const std::string& program)
     {
         Drain();
-        std::string path = program;
-        char* argv[] = {path.data(), nullptr};
+        std::vector<std::string> words = m_options.prefix;
+        words.push_back(program);
+        std::vector<char*> argv;
+        for (auto& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
 
         const Clock::time_point start = Clock::now();
         pid_t pid = 0;
-        if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) !=
-            0)
+        if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(),
+                         environ) != 0)
             Fail("cannot start " + program);
 
         Sample sample;
@@ -523,6 +530,15 @@ Options ParseOptions(int argc, char** argv)
             options.settleMs = number();
         else if (arg == "--timeout-ms")
             options.timeoutMs = number();
+        else if (arg == "--prefix")
+        {
+            if (i + 1 >= argc)
+                Fail("--prefix needs a command");
+            std::istringstream words(argv[++i]);
+            std::string word;
+            while (words >> word)
+                options.prefix.push_back(word);
+        }
         else if (arg == "--no-at-bridge")
             options.noAtBridge = true;
         else if (arg == "--verbose")
@@ -534,8 +550,8 @@ Options ParseOptions(int argc, char** argv)
     }
     if (options.programs.empty() || options.rounds < 1 || options.warmup < 0)
         Fail("usage: startup_bench [--rounds N] [--warmup N] [--settle-ms N] "
-             "[--timeout-ms N] [--no-at-bridge] [--verbose] PROGRAM "
-             "[PROGRAM...]");
+             "[--timeout-ms N] [--no-at-bridge] [--verbose] [--prefix "
+             "\"COMMAND WORDS\"] PROGRAM [PROGRAM...]");
     return options;
 }
 
