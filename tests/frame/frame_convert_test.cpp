@@ -109,12 +109,24 @@ TEST_P(ConversionTest, RewritesAllThreeFieldsOrNone)
         *sourceText[c.source] = c.typed;
         ASSERT_EQ(Texts(), typed);
 
+        int changes[3];
+        for (SourceField f = SourceField_Decimal; f <= SourceField_Binary; ++f)
+            changes[f] = m_events.Count(wxEVT_TEXT, Field(f));
+
         if (GetParam() == Trigger::EnterInTheField)
             PressKey(WXK_RETURN);
         else
             ClickConvert();
 
         EXPECT_EQ(Texts(), c.result.value_or(typed));
+        // Each field is written once, with a change notification even where
+        // the text stays the same, or not at all.
+        for (SourceField f = SourceField_Decimal; f <= SourceField_Binary; ++f)
+        {
+            EXPECT_EQ(m_events.Count(wxEVT_TEXT, Field(f)) - changes[f],
+                      c.result ? 1 : 0)
+                << "text changes of " << names[f];
+        }
     }
 }
 

@@ -108,6 +108,7 @@ EventCounter::~EventCounter() { wxEvtHandler::RemoveFilter(this); }
 int EventCounter::FilterEvent(wxEvent& event)
 {
     ++m_counts[event.GetEventType()];
+    ++m_senderCounts[{event.GetEventType(), event.GetEventObject()}];
     return Event_Skip;
 }
 
@@ -115,6 +116,12 @@ int EventCounter::Count(wxEventType type) const
 {
     const auto it = m_counts.find(type);
     return it == m_counts.end() ? 0 : it->second;
+}
+
+int EventCounter::Count(wxEventType type, const wxObject* sender) const
+{
+    const auto it = m_senderCounts.find({type, sender});
+    return it == m_senderCounts.end() ? 0 : it->second;
 }
 
 ExpectAboutBox::ExpectAboutBox(const wxWindow* parent)

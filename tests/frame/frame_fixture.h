@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <utility>
 
 class wxButton;
 class wxStaticText;
@@ -62,9 +63,12 @@ public:
 
     int FilterEvent(wxEvent& event) override;
     int Count(wxEventType type) const;
+    // Only those sent by `sender`.
+    int Count(wxEventType type, const wxObject* sender) const;
 
 private:
     std::map<wxEventType, int> m_counts;
+    std::map<std::pair<wxEventType, const wxObject*>, int> m_senderCounts;
 };
 
 // Expects the About box: checks its caption, its full message, its parent
