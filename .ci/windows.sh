@@ -6,5 +6,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# About 5 minutes on 2 cores with an empty cache; bounded well above that.
+# With an empty cache about 6 minutes on 2 cores, wxWidgets 4.5 of them;
+# bounded well above that.
 timeout 1500 scripts/build-windows.sh

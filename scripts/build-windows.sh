@@ -122,18 +122,20 @@ else
     echo "(log: $wx_prefix.log)"
     rm -rf "$wx_prefix" "$wx_prefix.work"
     mkdir -p "$wx_prefix.work"
+    # Each step chained: errexit does not hold on the left of ||.
     (
-        set -e
-        cd "$wx_prefix.work"
-        apt-get source -q "wxwidgets3.2=$wx_version"
-        src=$(find . -maxdepth 1 -type d -name 'wxwidgets3.2-*' | head -n 1)
-        start=$(date +%s)
-        cmake -S "$src" -B build -G Ninja \
-            -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-            -DCMAKE_INSTALL_PREFIX="$wx_prefix" "${wx_options[@]}"
-        cmake --build build --parallel "$jobs"
-        cmake --install build
-        echo "wxWidgets build took $(($(date +%s) - start)) s on $jobs jobs"
+        cd "$wx_prefix.work" &&
+            apt-get source -q "wxwidgets3.2=$wx_version" &&
+            src=$(find . -maxdepth 1 -type d -name 'wxwidgets3.2-*') &&
+            [ -d "$src" ] &&
+            start=$(date +%s) &&
+            cmake -S "$src" -B build -G Ninja \
+                -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+                -DCMAKE_INSTALL_PREFIX="$wx_prefix" "${wx_options[@]}" &&
+            cmake --build build --parallel "$jobs" &&
+            cmake --install build &&
+            echo "wxWidgets build took $(($(date +%s) - start)) s" \
+                "on $jobs jobs"
     ) >"$wx_prefix.log" 2>&1 || {
         tail -n 40 "$wx_prefix.log" >&2
         echo "wxWidgets build failed; log: $wx_prefix.log" >&2
@@ -158,6 +160,7 @@ echo "Built $build/src/app/tallywick.exe"
 # A private Wine prefix: the first start creates it, bounded in time.
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all
 export WINEDLLOVERRIDES="winedbg.exe,mscoree,mshtml=d"
+# shellcheck disable=SC2016 # the inner script expands its own arguments
 exec dbus-run-session -- xvfb-run -a \
     -s "-screen 0 1280x1024x24 -nolisten tcp" \
     bash -c '
