@@ -180,6 +180,7 @@ void FrameFixture::SetUp()
 
     ASSERT_TRUE(WaitUntil([this] { return m_frame->IsShownOnScreen(); }))
         << "the window did not appear";
+    m_sim = std::make_unique<wxUIActionSimulator>();
 }
 
 void FrameFixture::TearDown()
@@ -225,9 +226,9 @@ void FrameFixture::Click(wxWindow* window)
 {
     // GtkEntry ignores clicks near its edges.
     const wxRect rect = window->GetScreenRect();
-    m_sim.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    m_sim->MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
     const int ups = m_events.Count(wxEVT_LEFT_UP);
-    m_sim.MouseClick();
+    m_sim->MouseClick();
     const bool isField = dynamic_cast<wxTextCtrl*>(window) != nullptr;
     EXPECT_TRUE(WaitUntil(
         [&]
@@ -242,8 +243,8 @@ void FrameFixture::ClickConvert()
 {
     const int clicks = m_events.Count(wxEVT_BUTTON);
     const wxRect rect = m_convert->GetScreenRect();
-    m_sim.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
-    m_sim.MouseClick();
+    m_sim->MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    m_sim->MouseClick();
     EXPECT_TRUE(
         WaitUntil([&] { return m_events.Count(wxEVT_BUTTON) > clicks; }))
         << "the click on Convert did not arrive";
@@ -252,7 +253,7 @@ void FrameFixture::ClickConvert()
 void FrameFixture::PressKey(int keyCode, int modifiers)
 {
     const int ups = m_events.Count(wxEVT_KEY_UP);
-    m_sim.Char(keyCode, modifiers);
+    m_sim->Char(keyCode, modifiers);
     EXPECT_TRUE(WaitUntil([&] { return m_events.Count(wxEVT_KEY_UP) > ups; }))
         << "key " << keyCode << " was not released";
 }
@@ -263,19 +264,19 @@ void FrameFixture::ChooseFromMenu(int mnemonic, int downPresses)
     // own events tell when a key has been taken.
     const int opened = m_events.Count(wxEVT_MENU_OPEN);
     const int commands = m_events.Count(wxEVT_MENU);
-    m_sim.Char(mnemonic, wxMOD_ALT);
+    m_sim->Char(mnemonic, wxMOD_ALT);
     EXPECT_TRUE(
         WaitUntil([&] { return m_events.Count(wxEVT_MENU_OPEN) > opened; }))
         << "the menu did not open";
     for (int i = 0; i < downPresses; ++i)
     {
         const int highlights = m_events.Count(wxEVT_MENU_HIGHLIGHT);
-        m_sim.Char(WXK_DOWN);
+        m_sim->Char(WXK_DOWN);
         EXPECT_TRUE(WaitUntil(
             [&] { return m_events.Count(wxEVT_MENU_HIGHLIGHT) > highlights; }))
             << "Down did not move in the menu";
     }
-    m_sim.Char(WXK_RETURN);
+    m_sim->Char(WXK_RETURN);
     EXPECT_TRUE(
         WaitUntil([&] { return m_events.Count(wxEVT_MENU) > commands; }))
         << "no menu command";
@@ -289,13 +290,13 @@ void FrameFixture::TypeInto(wxTextCtrl* field, const wxString& text)
     field->ChangeValue(wxEmptyString);
     if (text.empty())
     {
-        m_sim.Char('0');
+        m_sim->Char('0');
         EXPECT_TRUE(WaitUntil([&] { return field->GetValue() == "0"; }));
         PressKey(WXK_BACK);
         EXPECT_TRUE(WaitUntil([&] { return field->IsEmpty(); }));
         return;
     }
-    m_sim.Text(text.utf8_str());
+    m_sim->Text(text.utf8_str());
     EXPECT_TRUE(WaitUntil([&] { return field->GetValue() == text; }))
         << "typed \"" << text << "\", the field shows \"" << field->GetValue()
         << "\"";

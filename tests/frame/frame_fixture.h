@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <utility>
 
@@ -126,7 +127,8 @@ protected:
     // `text` a typed character is deleted again.
     void TypeInto(wxTextCtrl* field, const wxString& text);
 
-    wxUIActionSimulator m_sim;
+    // Made once the window is up: it gives the window the X input focus.
+    std::unique_ptr<wxUIActionSimulator> m_sim;
     EventCounter m_events;
 
 private:
