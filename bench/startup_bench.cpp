@@ -16,6 +16,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 
+#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -64,6 +65,8 @@ struct Sample
 {
     double mapMs = 0;
     double paintMs = 0;
+    double cpuMs = 0;
+    double serverCpuMs = 0;
     double ussKiB = 0;
     double pssKiB = 0;
     double libraries = 0;
@@ -130,6 +133,7 @@ public:
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
     const std::string& Name() const { return m_name; }
+    pid_t Pid() const { return m_pid; }
 
 private:
     pid_t m_pid = 0;
@@ -205,6 +209,28 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
+// Time on a CPU so far, of all the process's threads, from the scheduler's
+// nanosecond counters: less shaken by a busy machine than the wall clock.
+double CpuMilliseconds(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    double total = 0;
+    if (DIR* dir = opendir(tasks.c_str()))
+    {
+        while (const dirent* entry = readdir(dir))
+        {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
+            double nanoseconds = 0;
+            if (in >> nanoseconds)
+                total += nanoseconds / 1e6;
+        }
+        closedir(dir);
+    }
+    return total;
+}
+
 int CountSharedLibraries(pid_t pid)
 {
     std::istringstream maps(ReadFile("/proc/" + std::to_string(pid) + "/maps"));
@@ -227,9 +253,10 @@ int CountSharedLibraries(pid_t pid)
 class Launcher
 {
 public:
-    Launcher(const std::string& displayName, const Options& options)
-        : m_options(options)
+    Launcher(const VirtualDisplay& server, const Options& options)
+        : m_options(options), m_serverPid(server.Pid())
     {
+        const std::string& displayName = server.Name();
         XSetErrorHandler(IgnoreXError);
         m_display = XOpenDisplay(displayName.c_str());
         if (!m_display)
@@ -258,6 +285,7 @@ public:
             argv.push_back(word.data());
         argv.push_back(nullptr);
 
+        const double serverCpuBefore = CpuMilliseconds(m_serverPid);
         const Clock::time_point start = Clock::now();
         pid_t pid = 0;
         if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(),
@@ -293,7 +321,12 @@ public:
                 const auto& damage =
                     *reinterpret_cast<XDamageNotifyEvent*>(&event);
                 if (damage.drawable == top)
+                {
                     painted = now;
+                    sample.cpuMs = CpuMilliseconds(pid);
+                    sample.serverCpuMs =
+                        CpuMilliseconds(m_serverPid) - serverCpuBefore;
+                }
                 XDamageSubtract(m_display, damage.damage, None, None);
             }
             if (m_options.verbose)
@@ -429,6 +462,7 @@ private:
     }
 
     const Options& m_options;
+    pid_t m_serverPid;
     Display* m_display = nullptr;
     Window m_root = None;
     int m_damageEvent = 0;
@@ -453,6 +487,8 @@ struct Metric
 const Metric kMetrics[] = {
     {"exec to first map", "ms", &Sample::mapMs},
     {"exec to first paint", "ms", &Sample::paintMs},
+    {"CPU time to first paint, all threads", "ms", &Sample::cpuMs},
+    {"X server CPU time to first paint", "ms", &Sample::serverCpuMs},
     {"USS after start", "KiB", &Sample::ussKiB},
     {"PSS after start", "KiB", &Sample::pssKiB},
     {"shared libraries", "", &Sample::libraries},
@@ -568,7 +604,7 @@ int main(int argc, char** argv)
     // accessibility bus) belongs to this display, ends with it, and is not
     // shared with other sessions.
     SessionBus bus;
-    Launcher launcher(display.Name(), options);
+    Launcher launcher(display, options);
 
     const size_t count = options.programs.size();
     std::vector<std::vector<Sample>> samples(count);

@@ -20,12 +20,13 @@ public:
         : wxFrame(nullptr, wxID_ANY, "Reference", wxPoint(50, 50),
                   wxSize(550, 570))
     {
+        // Plain identifiers: stock ones would bring stock labels and images.
         auto* fileMenu = new wxMenu;
-        fileMenu->Append(wxID_ABOUT, "&About...\tCtrl-A");
-        fileMenu->Append(wxID_EXIT, "E&xit\tAlt-X");
+        fileMenu->Append(1, "&About...\tCtrl-A");
+        fileMenu->Append(2, "E&xit\tAlt-X");
         auto* otherMenu = new wxMenu;
-        otherMenu->Append(wxID_ANY, "First item...");
-        otherMenu->Append(wxID_ANY, "Second item...");
+        otherMenu->Append(3, "First item...");
+        otherMenu->Append(4, "Second item...");
         auto* menuBar = new wxMenuBar;
         menuBar->Append(fileMenu, "&File");
         menuBar->Append(otherMenu, "&Other");
