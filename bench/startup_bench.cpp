@@ -11,9 +11,7 @@
 // the same environment; --no-at-bridge sets NO_AT_BRIDGE=1 for all of them.
 // --prefix runs each program under a command, such as valgrind's callgrind
 // for instruction counts.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 
 #include <dirent.h>
@@ -28,7 +26,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
