@@ -109,6 +109,8 @@ int EventCounter::FilterEvent(wxEvent& event)
 {
     ++m_counts[event.GetEventType()];
     ++m_senderCounts[{event.GetEventType(), event.GetEventObject()}];
+    if (event.GetEventType() == wxEVT_KEY_UP)
+        ++m_keyUps[static_cast<wxKeyEvent&>(event).GetKeyCode()];
     return Event_Skip;
 }
 
@@ -122,6 +124,12 @@ int EventCounter::Count(wxEventType type, const wxObject* sender) const
 {
     const auto it = m_senderCounts.find({type, sender});
     return it == m_senderCounts.end() ? 0 : it->second;
+}
+
+int EventCounter::KeyUps(int keyCode) const
+{
+    const auto it = m_keyUps.find(keyCode);
+    return it == m_keyUps.end() ? 0 : it->second;
 }
 
 ExpectAboutBox::ExpectAboutBox(const wxWindow* parent)
@@ -252,9 +260,12 @@ void FrameFixture::ClickConvert()
 
 void FrameFixture::PressKey(int keyCode, int modifiers)
 {
-    const int ups = m_events.Count(wxEVT_KEY_UP);
+    // This key's own release: a late one of an earlier key proves nothing.
+    const int upper =
+        keyCode >= 'a' && keyCode <= 'z' ? keyCode - 'a' + 'A' : keyCode;
+    const int ups = m_events.KeyUps(upper);
     m_sim->Char(keyCode, modifiers);
-    EXPECT_TRUE(WaitUntil([&] { return m_events.Count(wxEVT_KEY_UP) > ups; }))
+    EXPECT_TRUE(WaitUntil([&] { return m_events.KeyUps(upper) > ups; }))
         << "key " << keyCode << " was not released";
 }
 

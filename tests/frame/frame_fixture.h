@@ -66,10 +66,13 @@ public:
     int Count(wxEventType type) const;
     // Only those sent by `sender`.
     int Count(wxEventType type, const wxObject* sender) const;
+    // Releases of the key with this wx key code (letters in upper case).
+    int KeyUps(int keyCode) const;
 
 private:
     std::map<wxEventType, int> m_counts;
     std::map<std::pair<wxEventType, const wxObject*>, int> m_senderCounts;
+    std::map<int, int> m_keyUps;
 };
 
 // Expects the About box: checks its caption, its full message, its parent
