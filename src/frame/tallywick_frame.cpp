@@ -17,7 +17,6 @@
 #include <wx/utils.h>
 
 #include <memory>
-#include <vector>
 
 wxBEGIN_EVENT_TABLE(TallywickFrame, wxFrame)
     EVT_MENU(ID_Quit, TallywickFrame::OnQuit)
@@ -30,9 +29,7 @@ wxBEGIN_EVENT_TABLE(TallywickFrame, wxFrame)
     EVT_TEXT(ID_NumberField, TallywickFrame::OnNumberFieldEvent)
     EVT_TEXT_ENTER(ID_NumberField, TallywickFrame::OnNumberFieldEvent)
 
-#ifdef __WXMSW__
     EVT_CHAR_HOOK(TallywickFrame::OnCharHook)
-#endif
 wxEND_EVENT_TABLE()
 
 TallywickFrame::TallywickFrame(const wxString& title, const wxPoint& pos,
@@ -97,37 +94,13 @@ void TallywickFrame::CreateMenus()
     menuBar->Append(fileMenu, "&File");
     menuBar->Append(vendorMenu, "&Pellucan Software");
     SetMenuBar(menuBar);
-
-    RouteAcceleratorsPastFields();
 }
 
-// wxGTK hands a key to the focused text field before the menu accelerators,
-// so Ctrl+A would select a field's text instead of opening the About box. A
-// frame accelerator table is consulted before the field sees the key; it is
-// built from the menus so that it always matches them.
-void TallywickFrame::RouteAcceleratorsPastFields()
-{
-    std::vector<wxAcceleratorEntry> entries;
-    const wxMenuBar* menuBar = GetMenuBar();
-    for (size_t m = 0; m < menuBar->GetMenuCount(); ++m)
-    {
-        for (const wxMenuItem* item : menuBar->GetMenu(m)->GetMenuItems())
-        {
-            const std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
-            if (accel)
-                entries.emplace_back(accel->GetFlags(), accel->GetKeyCode(),
-                                     item->GetId());
-        }
-    }
-    SetAcceleratorTable(
-        wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
-}
-
-#ifdef __WXMSW__
-// wxMSW keeps Ctrl+A, Ctrl+C and the like from the accelerator table while a
-// text field has the focus. Its keyboard hook sees every key first, so the
-// menu accelerators are matched there. A box of the system's own (the About
-// box) has no wx focus window and keeps its keys.
+// Both wxGTK and wxMSW hand a key to the focused text field before the menu
+// accelerators, so Ctrl+A would select a field's text instead of opening the
+// About box. The frame's key hook sees every key first, so the menus' own
+// accelerators are matched here. A box of the system's own (the About box)
+// has no wx focus window in this frame and keeps its keys.
 void TallywickFrame::OnCharHook(wxKeyEvent& event)
 {
     wxWindow* focus = FindFocus();
@@ -151,7 +124,6 @@ void TallywickFrame::OnCharHook(wxKeyEvent& event)
     }
     event.Skip();
 }
-#endif
 
 void TallywickFrame::OnQuit(wxCommandEvent& WXUNUSED(event)) { Close(true); }
 

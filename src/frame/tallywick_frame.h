@@ -35,7 +35,6 @@ public:
 
 private:
     void CreateMenus();
-    void RouteAcceleratorsPastFields();
     void SetSourceField(const wxObject* object);
 
     void OnQuit(wxCommandEvent& event);
@@ -44,9 +43,7 @@ private:
     void OnDonate(wxCommandEvent& event);
     void OnConvertButton(wxCommandEvent& event);
     void OnNumberFieldEvent(wxCommandEvent& event);
-#ifdef __WXMSW__
     void OnCharHook(wxKeyEvent& event);
-#endif
 
     wxTextCtrl* m_decimalField = nullptr;
     wxTextCtrl* m_hexField = nullptr;
