@@ -5,22 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-timeout 900 scripts/deps.sh build test
-packages="libbenchmark-dev libx11-dev libxdamage-dev"
-missing=""
-for p in $packages; do
-    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null |
-        grep -q '^install ok installed$' || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-    echo "bench.sh: installing$missing"
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    timeout 600 $sudo apt-get update
-    # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive timeout 600 \
-        $sudo apt-get install -y --no-install-recommends $missing
-fi
+timeout 900 scripts/deps.sh build test bench
 
 build=build/ci-bench
 timeout 300 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \

@@ -14,20 +14,7 @@ fail() { echo "package.sh: $*" >&2; exit 1; }
 # The clone may belong to another user than the one running CI.
 git() { command git -c safe.directory="$root" "$@"; }
 
-scripts/deps.sh build test
-tools="dpkg-dev file lintian desktop-file-utils appstream groff-base man-db
-       devscripts xdotool x11-utils python3-gi gir1.2-gtk-3.0"
-missing=""
-for p in $tools; do
-    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null |
-        grep -q '^install ok installed$' || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-    apt-get update
-    # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive apt-get install -y \
-        --no-install-recommends $missing
-fi
+scripts/deps.sh build test package
 
 # A group-writable umask must not leak into the package's directories.
 umask 002

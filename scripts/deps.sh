@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages a task needs, only those that are missing.
-# Usage: scripts/deps.sh GROUP...   (groups: build, test, fuzz, windows)
+# Usage: scripts/deps.sh GROUP...
+#   (groups: build, test, fuzz, windows, icons, bench, package)
 set -eu
 
 packages=""
@@ -14,6 +15,11 @@ for group in "$@"; do
     windows) packages="$packages cmake ninja-build dpkg-dev googletest
                       g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth dbus
                       xdotool xclip" ;;
+    icons) packages="$packages librsvg2-bin icoutils imagemagick" ;;
+    bench) packages="$packages libbenchmark-dev libx11-dev libxdamage-dev" ;;
+    package) packages="$packages dpkg-dev file lintian desktop-file-utils
+                      appstream groff-base man-db devscripts xdotool x11-utils
+                      python3-gi gir1.2-gtk-3.0" ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
     esac
 done
