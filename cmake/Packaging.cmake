@@ -50,35 +50,12 @@ if(CMAKE_STRIP)
 endif()
 
 # The changelog wants the release date as "Fri, 18 Dec 2026 00:00:00 +0000";
-# the weekday comes from the day count since 1970-01-01 (a Thursday).
-function(tallywick_rfc2822_date iso_date out_var)
-    if(NOT iso_date MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
-        message(FATAL_ERROR "Release date '${iso_date}' is not YYYY-MM-DD")
-    endif()
-    set(y ${CMAKE_MATCH_1})
-    math(EXPR m "1${CMAKE_MATCH_2} - 100")
-    math(EXPR d "1${CMAKE_MATCH_3} - 100")
-    # Days from the civil date, counting years from March.
-    if(m LESS_EQUAL 2)
-        math(EXPR y "${y} - 1")
-    endif()
-    math(EXPR era "${y} / 400")
-    math(EXPR yoe "${y} - ${era} * 400")
-    math(EXPR mp "(${m} + 9) % 12")
-    math(EXPR doy "(153 * ${mp} + 2) / 5 + ${d} - 1")
-    math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
-    math(EXPR days "${era} * 146097 + ${doe} - 719468")
-    math(EXPR weekday "(${days} + 4) % 7")
-    math(EXPR month_index "${m} - 1")
-    set(weekdays Sun Mon Tue Wed Thu Fri Sat)
-    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-    list(GET weekdays ${weekday} wd)
-    list(GET months ${month_index} mon)
-    string(SUBSTRING "${iso_date}" 0 4 year)
-    string(SUBSTRING "${iso_date}" 8 2 day)
-    set(${out_var} "${wd}, ${day} ${mon} ${year} 00:00:00 +0000" PARENT_SCOPE)
-endfunction()
-tallywick_rfc2822_date("${TALLYWICK_RELEASE_DATE}" TALLYWICK_RELEASE_DATE_RFC2822)
+# date -R writes that form in every locale.
+execute_process(
+    COMMAND date -u -R -d "${TALLYWICK_RELEASE_DATE}"
+    OUTPUT_VARIABLE TALLYWICK_RELEASE_DATE_RFC2822
+    OUTPUT_STRIP_TRAILING_WHITESPACE
+    COMMAND_ERROR_IS_FATAL ANY)
 
 # Addresses go into XML as text, so escape what XML reserves.
 function(tallywick_xml_escape text out_var)
