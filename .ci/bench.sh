@@ -16,10 +16,7 @@ timeout 900 cmake --build "$build" -j "$(nproc)" \
     tallywick_reference
 
 timeout 120 "$build/bench/number_text_bench" --benchmark_min_time=0.01
-# The session bus inside the display, so that the accessibility bus it
-# starts belongs to that display and ends with it.
-timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    dbus-run-session -- \
+timeout 120 scripts/on-display.sh \
     "$build/bench/convert_bench" --benchmark_min_time=0.01
 # The start-up benchmark starts its own display and session bus.
 timeout 300 "$build/bench/startup_bench" --rounds 2 --warmup 1 \

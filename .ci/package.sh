@@ -7,8 +7,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-xvfb=(dbus-run-session -- xvfb-run -a
-      -s "-screen 0 1280x1024x24 -nolisten tcp")
 
 fail() { echo "package.sh: $*" >&2; exit 1; }
 # The clone may belong to another user than the one running CI.
@@ -27,7 +25,7 @@ trap 'rm -rf "$work"' EXIT
 
 echo "== Package workflow (configure, build, test, package)"
 rm -f build/package/tallywick_*.deb
-timeout 600 "${xvfb[@]}" cmake --workflow --preset package --fresh
+timeout 600 scripts/on-display.sh cmake --workflow --preset package --fresh
 build=build/package
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 debs=("$build"/tallywick_*.deb)
@@ -170,7 +168,7 @@ if kill -0 "$pid" 2>/dev/null; then
 fi
 wait "$pid"
 EOF
-timeout 60 "${xvfb[@]}" bash "$work/start.sh" "$wmclass" ||
+timeout 60 scripts/on-display.sh bash "$work/start.sh" "$wmclass" ||
     fail "the installed program did not start and close cleanly"
 
 echo "== Remove the package"

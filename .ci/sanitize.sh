@@ -10,6 +10,5 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh build test
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
-timeout 1500 dbus-run-session -- xvfb-run -a \
-    -s "-screen 0 1280x1024x24 -nolisten tcp" \
+timeout 1500 scripts/on-display.sh \
     cmake --workflow --preset sanitize --fresh

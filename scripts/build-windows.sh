@@ -161,9 +161,7 @@ echo "Built $build/src/app/tallywick.exe"
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all
 export WINEDLLOVERRIDES="winedbg.exe,mscoree,mshtml=d"
 # shellcheck disable=SC2016 # the inner script expands its own arguments
-exec dbus-run-session -- xvfb-run -a \
-    -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    bash -c '
+exec scripts/on-display.sh bash -c '
         set -eu
         status=0
         timeout 300 wine wineboot --init || status=$?

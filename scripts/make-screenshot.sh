@@ -24,9 +24,7 @@ if [ "${1:-}" != --on-display ]; then
     cmake -S . -B "$build" -DTALLYWICK_BUILD_TESTS=OFF >/dev/null
     cmake --build "$build" --target tallywick
     mkdir -p docs
-    # A private session bus, so that no bus outlives the run.
-    exec timeout 120 dbus-run-session -- xvfb-run -a \
-        -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" --on-display
+    exec timeout 120 scripts/on-display.sh "$0" --on-display
 fi
 
 # A steady text cursor, so that the picture does not depend on when the

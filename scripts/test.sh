@@ -4,6 +4,4 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/deps.sh build test
-exec dbus-run-session -- xvfb-run -a \
-    -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    cmake --workflow --preset default --fresh
+exec scripts/on-display.sh cmake --workflow --preset default --fresh

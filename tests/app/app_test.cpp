@@ -14,9 +14,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -61,7 +63,12 @@ public:
     explicit Program(const std::vector<std::string>& args)
     {
         char out[] = "/tmp/tallywick-app-test-XXXXXX";
-        m_outputDir = mkdtemp(out);
+        if (!mkdtemp(out))
+        {
+            ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+            return;
+        }
+        m_outputDir = out;
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, 1, StdoutPath().c_str(),
@@ -85,6 +92,8 @@ public:
             kill(m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
         }
+        if (m_outputDir.empty())
+            return;
         std::remove(StdoutPath().c_str());
         std::remove(StderrPath().c_str());
         rmdir(m_outputDir.c_str());
@@ -316,7 +325,8 @@ TEST_F(ProgramTest, IgnoresItsArguments)
             << "no window appeared; stderr: " << program.Stderr();
         EXPECT_EQ(GeometryOf(window), expected);
         EXPECT_EQ(TitleOf(window), "Tallywick");
-        // Give a message about the arguments time to show up.
+        // Nothing to wait for: a message about the arguments would show
+        // within this time, and none may come.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_EQ(WindowsOf(program.Pid()).size(), 1u);
         EXPECT_FALSE(program.HasEnded());

@@ -2,7 +2,7 @@
 // that records what it is asked to open ("stub"), or that has no browser at
 // all ("none"). The desktop is made before wx starts, since GTK reads it then.
 // No real browser can start and nothing reaches the network.
-#include "frame_fixture.h"
+#include "gui_fixture.h"
 
 #include "expected_texts.h"
 
@@ -92,7 +92,12 @@ void MakeBrowserlessDesktop()
 void MakePrivateDesktop(const std::string& kind)
 {
     char dir[] = "/tmp/tallywick-browser-test-XXXXXX";
-    g_desktop = mkdtemp(dir);
+    if (!mkdtemp(dir))
+    {
+        std::perror("mkdtemp");
+        std::exit(1);
+    }
+    g_desktop = dir;
     for (const char* name : {"home", "config", "data", "data-dirs", "etc"})
         fs::create_directories(g_desktop / name);
     setenv("HOME", (g_desktop / "home").c_str(), 1);
@@ -121,7 +126,8 @@ protected:
         ChooseFromMenu('P', downPresses);
     }
 
-    // Nothing may open, on screen or as a dialog.
+    // Nothing may open, on screen or as a dialog. There is no event to wait
+    // for when nothing happens: a window or error box would be up by then.
     void ExpectNothingShown()
     {
         RunEventLoopFor(200);

@@ -1,6 +1,6 @@
 // Conversion from each field, typed for real and started by Enter in the
 // field or by a click on Convert.
-#include "frame_fixture.h"
+#include "gui_fixture.h"
 
 #include <wx/textctrl.h>
 

@@ -1,5 +1,5 @@
 // The menus, the About box and Exit.
-#include "frame_fixture.h"
+#include "gui_fixture.h"
 
 #include "expected_texts.h"
 

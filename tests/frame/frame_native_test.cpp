@@ -1,6 +1,6 @@
 // What the window shows to the desktop beyond wx: the names a screen reader
 // announces for the fields, and the icon images the window manager gets.
-#include "frame_fixture.h"
+#include "gui_fixture.h"
 
 #include "tallywick_icon_pixels.h"
 

@@ -1,6 +1,6 @@
 // The main window as it opens, its keyboard order, and which field a
 // conversion reads.
-#include "frame_fixture.h"
+#include "gui_fixture.h"
 
 #include <wx/button.h>
 #include <wx/panel.h>

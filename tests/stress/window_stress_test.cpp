@@ -1,6 +1,6 @@
 // Stress tests of the real window: a megabyte pasted into each field, and a
 // long run of conversions watched for memory growth.
-#include "frame_fixture.h"
+#include "gui_fixture.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -190,6 +190,8 @@ TEST_F(WindowStressTest, MemoryStaysFlatOverManyConversions)
 
     for (int i = 0; i < kWarmUp; ++i)
         convert(i);
+    // Lets GTK finish the redraws and frees it queued, so that they are not
+    // counted as growth; there is no event that says it has.
     RunEventLoopFor(100);
     const Memory before = MeasureMemory();
     const wxStopWatch watch;

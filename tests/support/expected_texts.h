@@ -1,7 +1,7 @@
 // The vendor's texts and addresses as a default build must show and open
 // them, written out here rather than taken from the build settings.
-#ifndef TALLYWICK_TESTS_FRAME_EXPECTED_TEXTS_H
-#define TALLYWICK_TESTS_FRAME_EXPECTED_TEXTS_H
+#ifndef TALLYWICK_TESTS_SUPPORT_EXPECTED_TEXTS_H
+#define TALLYWICK_TESTS_SUPPORT_EXPECTED_TEXTS_H
 
 inline constexpr char kExpectedWebsiteAddress[] = "https://www.pellucan.com/";
 inline constexpr char kExpectedDonationAddress[] =

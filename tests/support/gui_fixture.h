@@ -1,8 +1,8 @@
 // Shared pieces of the window tests: a wx application around the tests, a
 // real main window on the display, and helpers that drive it with real keys
 // and clicks and wait, bounded, for the toolkit to catch up.
-#ifndef TALLYWICK_TESTS_FRAME_FRAME_FIXTURE_H
-#define TALLYWICK_TESTS_FRAME_FRAME_FIXTURE_H
+#ifndef TALLYWICK_TESTS_SUPPORT_GUI_FIXTURE_H
+#define TALLYWICK_TESTS_SUPPORT_GUI_FIXTURE_H
 
 #include "tallywick_frame.h"
 

@@ -1,4 +1,4 @@
 // Entry point of a window test binary.
-#include "frame_fixture.h"
+#include "gui_fixture.h"
 
 int main(int argc, char** argv) { return RunGuiTests(argc, argv); }

@@ -1,5 +1,5 @@
 // The wx application around the window tests and the shared fixture.
-#include "frame_fixture.h"
+#include "gui_fixture.h"
 
 #include "expected_texts.h"
 
@@ -10,9 +10,9 @@
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/time.h>
 #include <wx/utils.h>
 
+#include <chrono>
 #include <cstdio>
 
 namespace
@@ -75,7 +75,10 @@ int RunGuiTests(int argc, char** argv)
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
 {
-    const wxLongLong deadline = wxGetLocalTimeMillis() + timeoutMs;
+    // A steady clock: the wall clock may be set back or forward meanwhile.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;)
     {
         wxYield();
@@ -84,7 +87,7 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
         wxTheApp->ProcessIdle();
         if (done())
             return true;
-        if (wxGetLocalTimeMillis() > deadline)
+        if (Clock::now() > deadline)
             return false;
         wxMilliSleep(1);
     }
