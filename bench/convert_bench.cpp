@@ -13,14 +13,16 @@
 #include <chrono>
 #include <vector>
 
-namespace
-{
-
+// Outside the anonymous namespace: wxIMPLEMENT_APP_NO_MAIN declares
+// wxGetApp() for it, unused here.
 class BenchApp : public wxApp
 {
 public:
     bool OnInit() override { return true; }
 };
+
+namespace
+{
 
 TallywickFrame* g_frame = nullptr;
 

@@ -36,24 +36,29 @@ public:
                                   wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
         auto* box = new wxBoxSizer(wxVERTICAL);
         auto* grid = new wxGridSizer(2, 3, 0);
+        const wxSizerFlags cell =
+            wxSizerFlags().CenterVertical().Border(wxALL, 5);
         for (const char* label : {"Decimal", "Hex", "Binary"})
         {
-            grid->Add(new wxStaticText(panel, wxID_ANY, label), 0,
-                      wxALIGN_CENTER_VERTICAL | wxALL, 5);
+            grid->Add(new wxStaticText(panel, wxID_ANY, label), cell);
             grid->Add(new wxTextCtrl(panel, wxID_ANY, wxEmptyString,
                                      wxDefaultPosition, wxDefaultSize,
                                      wxTE_PROCESS_ENTER),
-                      0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+                      cell);
         }
-        box->Add(grid, 0, 0, 0);
-        box->Add(new wxButton(panel, wxID_ANY, "Convert"), 0,
-                 wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+        box->Add(grid, wxSizerFlags());
+        box->Add(new wxButton(panel, wxID_ANY, "Convert"),
+                 wxSizerFlags().CenterHorizontal().Border(wxALL, 5));
         panel->SetSizer(box);
         box->SetSizeHints(panel);
         Fit();
     }
 };
 
+} // namespace
+
+// Outside the anonymous namespace: wxIMPLEMENT_APP declares wxGetApp() for
+// it, unused here.
 class ReferenceApp : public wxApp
 {
 public:
@@ -65,7 +70,5 @@ public:
         return true;
     }
 };
-
-} // namespace
 
 wxIMPLEMENT_APP(ReferenceApp);

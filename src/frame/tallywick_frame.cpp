@@ -44,28 +44,28 @@ TallywickFrame::TallywickFrame(const wxString& title, const wxPoint& pos,
 
     auto* box = new wxBoxSizer(wxVERTICAL);
     auto* grid = new wxGridSizer(2, FromDIP(3), 0);
-    const int border = FromDIP(5);
+    const wxSizerFlags cell =
+        wxSizerFlags().CenterVertical().Border(wxALL, FromDIP(5));
 
     // Each label is created just before its field: GTK ties a label to the
     // next focusable control created after it, which is what screen readers
     // announce. Creation order also gives the Tab order.
     const auto addRow = [&](const wxString& label)
     {
-        grid->Add(new wxStaticText(panel, wxID_ANY, label), 0,
-                  wxALIGN_CENTER_VERTICAL | wxALL, border);
+        grid->Add(new wxStaticText(panel, wxID_ANY, label), cell);
         auto* field = new wxTextCtrl(panel, ID_NumberField, wxEmptyString,
                                      wxDefaultPosition, wxDefaultSize,
                                      wxTE_PROCESS_ENTER);
-        grid->Add(field, 0, wxALIGN_CENTER_VERTICAL | wxALL, border);
+        grid->Add(field, cell);
         return field;
     };
     m_decimalField = addRow("Decimal");
     m_hexField = addRow("Hex");
     m_binaryField = addRow("Binary");
-    box->Add(grid, 0, 0, 0);
+    box->Add(grid, wxSizerFlags());
 
-    box->Add(new wxButton(panel, ID_Convert, "Convert"), 0,
-             wxALIGN_CENTER_HORIZONTAL | wxALL, border);
+    box->Add(new wxButton(panel, ID_Convert, "Convert"),
+             wxSizerFlags().CenterHorizontal().Border(wxALL, FromDIP(5)));
 
     panel->SetSizer(box);
     box->SetSizeHints(panel);

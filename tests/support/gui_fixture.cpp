@@ -15,15 +15,17 @@
 #include <chrono>
 #include <cstdio>
 
-namespace
-{
-
-// Nothing to do at start: each test builds its own window.
+// Nothing to do at start: each test builds its own window. Outside the
+// anonymous namespace, since wxIMPLEMENT_APP_NO_MAIN declares wxGetApp() for
+// it, which would otherwise be an unused function of this file alone.
 class FrameTestApp : public wxApp
 {
 public:
     bool OnInit() override { return true; }
 };
+
+namespace
+{
 
 void FailTestOnAssert(const wxString& file, int line, const wxString& func,
                       const wxString& cond, const wxString& msg)
