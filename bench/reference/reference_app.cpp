@@ -1,6 +1,7 @@
 // The start-up floor: a minimal wx program with the same controls as the
 // main window (two menus of two items, a panel, three labelled fields and a
-// button in sizers, fitted) and nothing else.
+// button in sizers, the panel in the frame's own sizer, fitted) and nothing
+// else.
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/frame.h>
@@ -50,8 +51,9 @@ public:
         box->Add(new wxButton(panel, wxID_ANY, "Convert"),
                  wxSizerFlags().CenterHorizontal().Border(wxALL, 5));
         panel->SetSizer(box);
-        box->SetSizeHints(panel);
-        Fit();
+        auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+        frameSizer->Add(panel, wxSizerFlags(1).Expand());
+        SetSizerAndFit(frameSizer);
     }
 };
 

@@ -67,9 +67,18 @@ TallywickFrame::TallywickFrame(const wxString& title, const wxPoint& pos,
     box->Add(new wxButton(panel, ID_Convert, "Convert"),
              wxSizerFlags().CenterHorizontal().Border(wxALL, FromDIP(5)));
 
+    // The panel fills a sizer of the frame's own, which fits the frame by its
+    // client size. Fit() sets the outer size instead, before the window
+    // manager has told the decorations: wxGTK then holds the first show back
+    // until it knows them and keeps that outer size, so the client area came
+    // out short by the decorations, and openbox, asked about the still hidden
+    // window, placed it at (0, 0). The fitted size is also the frame's
+    // minimum, so it cannot be shrunk over its controls. The panel's minimum
+    // follows its sizer, so it still holds once the theme has been applied.
     panel->SetSizer(box);
-    box->SetSizeHints(panel);
-    Fit();
+    auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+    frameSizer->Add(panel, wxSizerFlags(1).Expand());
+    SetSizerAndFit(frameSizer);
 
     // Last, so that nothing raised while the controls were made counts.
     m_sourceField = SourceField_Decimal;
