@@ -14,6 +14,29 @@
 namespace
 {
 
+// As tall as GTK makes a text field, as Tallywick's number fields are.
+class Field : public wxTextCtrl
+{
+public:
+    explicit Field(wxWindow* parent)
+        : wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                     wxDefaultSize, wxTE_PROCESS_ENTER)
+    {
+        InvalidateBestSize();
+        SetInitialSize();
+    }
+
+protected:
+    wxSize DoGetBestSize() const override
+    {
+        wxSize size = wxTextCtrl::DoGetBestSize();
+#ifdef __WXGTK3__
+        size.y = wxControl::DoGetBestSize().y;
+#endif
+        return size;
+    }
+};
+
 class ReferenceFrame : public wxFrame
 {
 public:
@@ -42,10 +65,7 @@ public:
         for (const char* label : {"Decimal", "Hex", "Binary"})
         {
             grid->Add(new wxStaticText(panel, wxID_ANY, label), cell);
-            grid->Add(new wxTextCtrl(panel, wxID_ANY, wxEmptyString,
-                                     wxDefaultPosition, wxDefaultSize,
-                                     wxTE_PROCESS_ENTER),
-                      cell);
+            grid->Add(new Field(panel), cell);
         }
         box->Add(grid, wxSizerFlags());
         box->Add(new wxButton(panel, wxID_ANY, "Convert"),

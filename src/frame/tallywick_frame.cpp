@@ -18,6 +18,40 @@
 
 #include <memory>
 
+namespace
+{
+
+// A number field. wxGTK works a text field's height out from GTK's text
+// offsets, which are known only once the field is on screen; before that the
+// height comes out short of GTK's own, and the top and bottom of the digits
+// are cut, the more the larger the theme's font. This field is as tall as GTK
+// makes it for the theme's font; its width is the toolkit's default.
+class NumberField : public wxTextCtrl
+{
+public:
+    explicit NumberField(wxWindow* parent)
+        : wxTextCtrl(parent, ID_NumberField, wxEmptyString, wxDefaultPosition,
+                     wxDefaultSize, wxTE_PROCESS_ENTER)
+    {
+        // The base class cached its own best size while it was being made.
+        InvalidateBestSize();
+        SetInitialSize();
+    }
+
+protected:
+    wxSize DoGetBestSize() const override
+    {
+        wxSize size = wxTextCtrl::DoGetBestSize();
+#ifdef __WXGTK3__
+        // A native control's best size: GTK's natural size.
+        size.y = wxControl::DoGetBestSize().y;
+#endif
+        return size;
+    }
+};
+
+} // namespace
+
 wxBEGIN_EVENT_TABLE(TallywickFrame, wxFrame)
     EVT_MENU(ID_Quit, TallywickFrame::OnQuit)
     EVT_MENU(ID_About, TallywickFrame::OnAbout)
@@ -53,9 +87,7 @@ TallywickFrame::TallywickFrame(const wxString& title, const wxPoint& pos,
     const auto addRow = [&](const wxString& label)
     {
         grid->Add(new wxStaticText(panel, wxID_ANY, label), cell);
-        auto* field = new wxTextCtrl(panel, ID_NumberField, wxEmptyString,
-                                     wxDefaultPosition, wxDefaultSize,
-                                     wxTE_PROCESS_ENTER);
+        auto* field = new NumberField(panel);
         grid->Add(field, cell);
         return field;
     };
