@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages a task needs, only those that are missing.
 # Usage: scripts/deps.sh GROUP...
-#   (groups: build, test, fuzz, windows, icons, bench, package)
+#   (groups: build, test, desktops, fuzz, windows, icons, bench, package)
 set -eu
 
 packages=""
@@ -11,6 +11,10 @@ for group in "$@"; do
     test) packages="$packages googletest libgtest-dev xvfb xauth dbus
                    at-spi2-core python3-gi gir1.2-atspi-2.0
                    pkg-config libgtk-3-dev libx11-dev libxtst-dev" ;;
+    # The desktops the window tests also run under, and what on-display.sh
+    # needs to drive them.
+    desktops) packages="$packages openbox xfwm4 mutter weston
+                       x11-xkb-utils x11-utils" ;;
     fuzz) packages="$packages clang libclang-rt-14-dev" ;;
     windows) packages="$packages cmake ninja-build dpkg-dev googletest
                       g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth dbus

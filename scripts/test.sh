@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds Tallywick and runs every test, the window tests on a virtual display
-# with a private session bus. Installs what is missing first.
+# with a private session bus, and again under each desktop of the matrix.
+# Installs what is missing first.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/deps.sh build test
+scripts/deps.sh build test desktops
 exec scripts/on-display.sh cmake --workflow --preset default --fresh
