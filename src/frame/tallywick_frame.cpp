@@ -2,10 +2,10 @@
 #include "tallywick_frame.h"
 
 #include "build_config.h"
+#include "key_accelerators.h"
 #include "number_text.h"
 #include "tallywick_icon.h"
 
-#include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -15,8 +15,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
-
-#include <memory>
 
 wxBEGIN_EVENT_TABLE(TallywickFrame, wxFrame)
     EVT_MENU(ID_Quit, TallywickFrame::OnQuit)
@@ -94,6 +92,8 @@ void TallywickFrame::CreateMenus()
     menuBar->Append(fileMenu, "&File");
     menuBar->Append(vendorMenu, "&Pellucan Software");
     SetMenuBar(menuBar);
+
+    m_accelerators = MenuAccelerators(*menuBar);
 }
 
 // Both wxGTK and wxMSW hand a key to the focused text field before the menu
@@ -106,20 +106,11 @@ void TallywickFrame::OnCharHook(wxKeyEvent& event)
     wxWindow* focus = FindFocus();
     if (focus && wxGetTopLevelParent(focus) == this)
     {
-        const wxMenuBar* menuBar = GetMenuBar();
-        for (size_t m = 0; m < menuBar->GetMenuCount(); ++m)
+        const int command = FindAcceleratorCommand(m_accelerators, event);
+        if (command != wxID_NONE)
         {
-            for (const wxMenuItem* item : menuBar->GetMenu(m)->GetMenuItems())
-            {
-                const std::unique_ptr<wxAcceleratorEntry> accel(
-                    item->GetAccel());
-                if (accel && accel->GetFlags() == event.GetModifiers() &&
-                    accel->GetKeyCode() == event.GetKeyCode())
-                {
-                    ProcessCommand(item->GetId());
-                    return;
-                }
-            }
+            ProcessCommand(command);
+            return;
         }
     }
     event.Skip();

@@ -2,7 +2,10 @@
 #ifndef TALLYWICK_FRAME_TALLYWICK_FRAME_H
 #define TALLYWICK_FRAME_TALLYWICK_FRAME_H
 
+#include <wx/accel.h>
 #include <wx/frame.h>
+
+#include <vector>
 
 class wxTextCtrl;
 
@@ -49,6 +52,8 @@ private:
     wxTextCtrl* m_hexField = nullptr;
     wxTextCtrl* m_binaryField = nullptr;
     SourceField m_sourceField = SourceField_Decimal;
+    // The menus' accelerators, for the key hook; read once from the menus.
+    std::vector<wxAcceleratorEntry> m_accelerators;
 
     wxDECLARE_EVENT_TABLE();
 };
