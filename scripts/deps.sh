@@ -11,7 +11,7 @@ for group in "$@"; do
                     pkg-config" ;;
     test) packages="$packages googletest libgtest-dev xvfb xauth dbus
                    at-spi2-core python3-gi gir1.2-atspi-2.0
-                   pkg-config libgtk-3-dev libx11-dev libxtst-dev" ;;
+                   pkg-config libgtk-3-dev libx11-dev libxtst-dev xclip" ;;
     fuzz) packages="$packages clang libclang-rt-14-dev" ;;
     windows) packages="$packages cmake ninja-build dpkg-dev googletest
                       g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth dbus

@@ -2,6 +2,7 @@
 #include "tallywick_frame.h"
 
 #include "build_config.h"
+#include "field_capacity.h"
 #include "key_accelerators.h"
 #include "number_text.h"
 #include "tallywick_icon.h"
@@ -26,6 +27,7 @@ wxBEGIN_EVENT_TABLE(TallywickFrame, wxFrame)
 
     EVT_TEXT(ID_NumberField, TallywickFrame::OnNumberFieldEvent)
     EVT_TEXT_ENTER(ID_NumberField, TallywickFrame::OnNumberFieldEvent)
+    EVT_TEXT_PASTE(ID_NumberField, TallywickFrame::OnNumberFieldPaste)
 
     EVT_CHAR_HOOK(TallywickFrame::OnCharHook)
 wxEND_EVENT_TABLE()
@@ -54,6 +56,7 @@ TallywickFrame::TallywickFrame(const wxString& title, const wxPoint& pos,
         auto* field = new wxTextCtrl(panel, ID_NumberField, wxEmptyString,
                                      wxDefaultPosition, wxDefaultSize,
                                      wxTE_PROCESS_ENTER);
+        RefuseInsertionsTooLongToHold(*field);
         grid->Add(field, cell);
         return field;
     };
@@ -152,6 +155,17 @@ void TallywickFrame::OnNumberFieldEvent(wxCommandEvent& event)
         Convert();
     else if (event.GetEventType() == wxEVT_TEXT)
         SetSourceField(event.GetEventObject());
+}
+
+// A paste that the field cannot hold whole is refused whole, before the
+// toolkit replaces the selection with it: the field keeps its text and
+// nothing is shown, so no cut-off number can be converted. Not skipping the
+// event keeps the toolkit's own paste from running.
+void TallywickFrame::OnNumberFieldPaste(wxClipboardTextEvent& event)
+{
+    const auto* field = wxDynamicCast(event.GetEventObject(), wxTextCtrl);
+    if (!field || CanHoldClipboardPaste(*field))
+        event.Skip();
 }
 
 // The three fields share one identifier, so the sender tells them apart.

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class wxClipboardTextEvent;
 class wxTextCtrl;
 
 // Command identifiers. The values are fixed; do not renumber them.
@@ -46,6 +47,7 @@ private:
     void OnDonate(wxCommandEvent& event);
     void OnConvertButton(wxCommandEvent& event);
     void OnNumberFieldEvent(wxCommandEvent& event);
+    void OnNumberFieldPaste(wxClipboardTextEvent& event);
     void OnCharHook(wxKeyEvent& event);
 
     wxTextCtrl* m_decimalField = nullptr;
