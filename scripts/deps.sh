@@ -7,10 +7,11 @@ set -eu
 packages=""
 for group in "$@"; do
     case "$group" in
-    build) packages="$packages cmake g++ make libwxgtk3.2-dev" ;;
+    build) packages="$packages cmake g++ make libwxgtk3.2-dev libgtk-3-dev
+                    pkg-config" ;;
     test) packages="$packages googletest libgtest-dev xvfb xauth dbus
                    at-spi2-core python3-gi gir1.2-atspi-2.0
-                   pkg-config libgtk-3-dev libx11-dev libxtst-dev" ;;
+                   pkg-config libgtk-3-dev libx11-dev libxtst-dev xclip" ;;
     # The desktops the window tests also run under, and what on-display.sh
     # needs to drive them.
     desktops) packages="$packages openbox xfwm4 mutter weston

@@ -2,10 +2,11 @@
 #include "tallywick_frame.h"
 
 #include "build_config.h"
+#include "field_capacity.h"
+#include "key_accelerators.h"
 #include "number_text.h"
 #include "tallywick_icon.h"
 
-#include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -15,8 +16,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
-
-#include <memory>
 
 namespace
 {
@@ -62,6 +61,7 @@ wxBEGIN_EVENT_TABLE(TallywickFrame, wxFrame)
 
     EVT_TEXT(ID_NumberField, TallywickFrame::OnNumberFieldEvent)
     EVT_TEXT_ENTER(ID_NumberField, TallywickFrame::OnNumberFieldEvent)
+    EVT_TEXT_PASTE(ID_NumberField, TallywickFrame::OnNumberFieldPaste)
 
     EVT_CHAR_HOOK(TallywickFrame::OnCharHook)
 wxEND_EVENT_TABLE()
@@ -88,6 +88,7 @@ TallywickFrame::TallywickFrame(const wxString& title, const wxPoint& pos,
     {
         grid->Add(new wxStaticText(panel, wxID_ANY, label), cell);
         auto* field = new NumberField(panel);
+        RefuseInsertionsTooLongToHold(*field);
         grid->Add(field, cell);
         return field;
     };
@@ -135,6 +136,8 @@ void TallywickFrame::CreateMenus()
     menuBar->Append(fileMenu, "&File");
     menuBar->Append(vendorMenu, "&Pellucan Software");
     SetMenuBar(menuBar);
+
+    m_accelerators = MenuAccelerators(*menuBar);
 }
 
 // Both wxGTK and wxMSW hand a key to the focused text field before the menu
@@ -147,20 +150,11 @@ void TallywickFrame::OnCharHook(wxKeyEvent& event)
     wxWindow* focus = FindFocus();
     if (focus && wxGetTopLevelParent(focus) == this)
     {
-        const wxMenuBar* menuBar = GetMenuBar();
-        for (size_t m = 0; m < menuBar->GetMenuCount(); ++m)
+        const int command = FindAcceleratorCommand(m_accelerators, event);
+        if (command != wxID_NONE)
         {
-            for (const wxMenuItem* item : menuBar->GetMenu(m)->GetMenuItems())
-            {
-                const std::unique_ptr<wxAcceleratorEntry> accel(
-                    item->GetAccel());
-                if (accel && accel->GetFlags() == event.GetModifiers() &&
-                    accel->GetKeyCode() == event.GetKeyCode())
-                {
-                    ProcessCommand(item->GetId());
-                    return;
-                }
-            }
+            ProcessCommand(command);
+            return;
         }
     }
     event.Skip();
@@ -202,6 +196,17 @@ void TallywickFrame::OnNumberFieldEvent(wxCommandEvent& event)
         Convert();
     else if (event.GetEventType() == wxEVT_TEXT)
         SetSourceField(event.GetEventObject());
+}
+
+// A paste that the field cannot hold whole is refused whole, before the
+// toolkit replaces the selection with it: the field keeps its text and
+// nothing is shown, so no cut-off number can be converted. Not skipping the
+// event keeps the toolkit's own paste from running.
+void TallywickFrame::OnNumberFieldPaste(wxClipboardTextEvent& event)
+{
+    const auto* field = wxDynamicCast(event.GetEventObject(), wxTextCtrl);
+    if (!field || CanHoldClipboardPaste(*field))
+        event.Skip();
 }
 
 // The three fields share one identifier, so the sender tells them apart.

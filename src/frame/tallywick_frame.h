@@ -2,8 +2,12 @@
 #ifndef TALLYWICK_FRAME_TALLYWICK_FRAME_H
 #define TALLYWICK_FRAME_TALLYWICK_FRAME_H
 
+#include <wx/accel.h>
 #include <wx/frame.h>
 
+#include <vector>
+
+class wxClipboardTextEvent;
 class wxTextCtrl;
 
 // Command identifiers. The values are fixed; do not renumber them.
@@ -43,12 +47,15 @@ private:
     void OnDonate(wxCommandEvent& event);
     void OnConvertButton(wxCommandEvent& event);
     void OnNumberFieldEvent(wxCommandEvent& event);
+    void OnNumberFieldPaste(wxClipboardTextEvent& event);
     void OnCharHook(wxKeyEvent& event);
 
     wxTextCtrl* m_decimalField = nullptr;
     wxTextCtrl* m_hexField = nullptr;
     wxTextCtrl* m_binaryField = nullptr;
     SourceField m_sourceField = SourceField_Decimal;
+    // The menus' accelerators, for the key hook; read once from the menus.
+    std::vector<wxAcceleratorEntry> m_accelerators;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -154,6 +154,8 @@ void PrintTo(const Geometry& g, std::ostream* os)
     *os << g.width << "x" << g.height << " at (" << g.x << ", " << g.y << ")";
 }
 
+const std::string kAbout = "About Tallywick";
+
 // A window can vanish between two requests; that is not an error here.
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
@@ -296,13 +298,25 @@ protected:
         XSync(m_display, False);
     }
 
-    void PressAltX()
+    // Presses `key` while `modifier` is held down.
+    void PressWith(KeySym modifier, KeySym key)
     {
-        const KeyCode alt = XKeysymToKeycode(m_display, XK_Alt_L);
-        XTestFakeKeyEvent(m_display, alt, True, CurrentTime);
-        PressKeys({XK_x});
-        XTestFakeKeyEvent(m_display, alt, False, CurrentTime);
+        const KeyCode held = XKeysymToKeycode(m_display, modifier);
+        XTestFakeKeyEvent(m_display, held, True, CurrentTime);
+        PressKeys({key});
+        XTestFakeKeyEvent(m_display, held, False, CurrentTime);
         XSync(m_display, False);
+    }
+
+    void PressAltX() { PressWith(XK_Alt_L, XK_x); }
+
+    // The program's mapped top-level windows with this title.
+    size_t WindowsTitled(pid_t pid, const std::string& title)
+    {
+        size_t count = 0;
+        for (Window window : WindowsOf(pid))
+            count += TitleOf(window) == title;
+        return count;
     }
 
     Display* m_display = nullptr;
@@ -364,6 +378,32 @@ TEST_F(ProgramTest, AltXEndsItWithStatusZero)
     PressAltX();
     EXPECT_EQ(program.ExitStatus(), 0);
     EXPECT_EQ(GtkComplaints(program.Stderr()), "");
+}
+
+// The About box keeps its keys: Ctrl+A there opens no second box, and Enter
+// closes it.
+TEST_F(ProgramTest, CtrlAWhileTheAboutBoxIsOpenOpensNoOther)
+{
+    Program program({});
+    const Window window = WaitForWindow(program);
+    ASSERT_NE(window, 0u) << "no window appeared";
+    XSetInputFocus(m_display, window, RevertToPointerRoot, CurrentTime);
+    PressWith(XK_Control_L, XK_a);
+    ASSERT_TRUE(
+        PollUntil([&] { return WindowsTitled(program.Pid(), kAbout) == 1; }))
+        << "Ctrl+A opened no About box";
+
+    PressWith(XK_Control_L, XK_a);
+    // Nothing to wait for: a second box would be up within this time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(WindowsTitled(program.Pid(), kAbout), 1u);
+
+    PressKeys({XK_Return});
+    EXPECT_TRUE(
+        PollUntil([&] { return WindowsTitled(program.Pid(), kAbout) == 0; }))
+        << "Enter did not close the About box";
+    PressAltX();
+    EXPECT_EQ(program.ExitStatus(), 0);
 }
 
 TEST_F(ProgramTest, ClosingTheWindowEndsItWithStatusZero)

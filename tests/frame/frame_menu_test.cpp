@@ -108,6 +108,22 @@ TEST_F(MenuTest, CtrlAInANumberFieldOpensTheAboutBox)
     }
 }
 
+// Other modifiers with A are the field's own keys: Ctrl+Shift+A clears the
+// selection in a GTK entry. An About box here would fail the test as an
+// unexpected dialog.
+TEST_F(MenuTest, CtrlShiftAInANumberFieldGoesToTheField)
+{
+    wxTextCtrl* field = Field(SourceField_Hex);
+    TypeInto(field, "1F");
+    field->SelectAll();
+    PressKey('A', wxMOD_CONTROL | wxMOD_SHIFT);
+    long from = 0;
+    long to = 0;
+    field->GetSelection(&from, &to);
+    EXPECT_EQ(from, to) << "the field did not get the key";
+    EXPECT_EQ(field->GetValue(), "1F");
+}
+
 TEST_F(MenuTest, AboutItemOpensTheAboutBox)
 {
     PresetTexts({"1", "2", "3"});

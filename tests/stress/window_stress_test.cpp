@@ -69,7 +69,7 @@ class WindowStressTest : public FrameFixture
 {
 protected:
     // Puts `text` on the clipboard, selects the field's text and pastes over
-    // it with a real Ctrl+V; returns when the field has changed.
+    // it with a real Ctrl+V; returns once the paste has been dealt with.
     void PasteInto(wxTextCtrl* field, const wxString& text)
     {
         ASSERT_TRUE(wxTheClipboard->Open());
@@ -78,16 +78,15 @@ protected:
 
         Click(field);
         field->SelectAll();
-        const wxString before = field->GetValue();
+        const int pastes = m_events.Count(wxEVT_TEXT_PASTE, field);
         const wxStopWatch watch;
         PressKey('V', wxMOD_CONTROL);
-        ASSERT_TRUE(
-            WaitUntil([&] { return field->GetValue() != before; }, kHangMs))
-            << "Ctrl+V never changed the field";
-        // GtkEntry keeps at most 65535 characters (fewer when they are not
-        // ASCII), so only the start of a megabyte reaches the field.
+        ASSERT_TRUE(WaitUntil(
+            [&] { return m_events.Count(wxEVT_TEXT_PASTE, field) > pastes; },
+            kHangMs))
+            << "Ctrl+V never reached the field";
         std::printf("[ paste    ] %zu characters on the clipboard, %zu in the "
-                    "field, pasted in %ld ms\n",
+                    "field, dealt with in %ld ms\n",
                     text.length(), field->GetValue().length(), watch.Time());
     }
 
@@ -127,41 +126,37 @@ constexpr FieldCase kFieldCases[] = {
     {"Binary", SourceField_Binary, "10"},
 };
 
-// Pasted digits, however many, overflow and saturate every field.
-TEST_F(WindowStressTest, MegabyteOfDigitsSaturates)
+// A megabyte is more than a field holds, so the paste is refused whole,
+// digits or junk alike: the field keeps its number, and the window goes on
+// converting.
+TEST_F(WindowStressTest, MegabytePasteIsRefusedWhole)
 {
-    const FieldTexts maximum{"4294967295", "FFFFFFFF", wxString('1', 32)};
-    for (const FieldCase& c : kFieldCases)
+    const struct
     {
-        SCOPED_TRACE(c.name);
-        PresetTexts({"7", "7", "111"});
-        PasteInto(Field(c.field), Repeat(c.digits, kMegabyte));
-        EXPECT_EQ(ConvertWithEnter(), maximum);
-    }
-}
-
-// Pasted junk, digits mixed with what no base accepts, converts to nothing:
-// the pasted field keeps the junk and the others keep their numbers.
-TEST_F(WindowStressTest, MegabyteOfJunkChangesNothing)
-{
-    // Digits, blanks, signs and prefixes, with a character of no base in
-    // every few, so that whatever part GTK keeps is junk too.
-    const wxString junk =
-        Repeat(wxString::FromUTF8("1 0x-9\t+Z!\u00A0\uFF11\u0660\u3000."
-                                  "deadBEEF%"),
-               kMegabyte);
-    for (const FieldCase& c : kFieldCases)
+        const char* name;
+        wxString pasted;
+    } pastes[] = {
+        {"digits", wxEmptyString}, // filled in per field, in its base
+        // Digits, blanks, signs and prefixes, with a character of no base in
+        // every few.
+        {"junk", Repeat(wxString::FromUTF8("1 0x-9\t+Z!\u00A0\uFF11\u0660"
+                                           "\u3000.deadBEEF%"),
+                        kMegabyte)},
+    };
+    const FieldTexts before{"42", "2A", "101010"};
+    for (const auto& paste : pastes)
     {
-        SCOPED_TRACE(c.name);
-        PresetTexts({"42", "2A", "101010"});
-        PasteInto(Field(c.field), junk);
-        FieldTexts expected{"42", "2A", "101010"};
-        wxString& pasted = c.field == SourceField_Decimal ? expected.decimal
-                           : c.field == SourceField_Hex   ? expected.hex
-                                                          : expected.binary;
-        pasted = Field(c.field)->GetValue();
-        EXPECT_TRUE(pasted.StartsWith("1 0x-9"));
-        EXPECT_EQ(ConvertWithEnter(), expected);
+        for (const FieldCase& c : kFieldCases)
+        {
+            SCOPED_TRACE(paste.name);
+            SCOPED_TRACE(c.name);
+            PresetTexts(before);
+            PasteInto(Field(c.field), paste.pasted.empty()
+                                          ? Repeat(c.digits, kMegabyte)
+                                          : paste.pasted);
+            EXPECT_EQ(Texts(), before);
+            EXPECT_EQ(ConvertWithEnter(), before);
+        }
     }
 }
 
