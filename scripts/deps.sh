@@ -1,12 +1,13 @@
 #!/bin/sh
 # Installs the Debian packages a task needs, only those that are missing.
 # Usage: scripts/deps.sh GROUP...
-#   (groups: build, test, fuzz, windows, icons, bench, package)
+#   (groups: lint, build, test, fuzz, windows, icons, bench, package)
 set -eu
 
 packages=""
 for group in "$@"; do
     case "$group" in
+    lint) packages="$packages clang-format shellcheck" ;;
     build) packages="$packages cmake g++ make libwxgtk3.2-dev" ;;
     test) packages="$packages googletest libgtest-dev xvfb xauth dbus
                    at-spi2-core python3-gi gir1.2-atspi-2.0
