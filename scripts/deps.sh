@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages a task needs, only those that are missing.
 # Usage: scripts/deps.sh GROUP...
-#   (groups: lint, build, test, fuzz, windows, icons, bench, package)
+#   (groups: lint, build, test, clang, windows, icons, bench, package)
 set -eu
 
 packages=""
@@ -10,9 +10,9 @@ for group in "$@"; do
     lint) packages="$packages clang-format shellcheck" ;;
     build) packages="$packages cmake g++ make libwxgtk3.2-dev" ;;
     test) packages="$packages googletest libgtest-dev xvfb xauth dbus
-                   at-spi2-core python3-gi gir1.2-atspi-2.0
-                   pkg-config libgtk-3-dev libx11-dev libxtst-dev" ;;
-    fuzz) packages="$packages clang libclang-rt-14-dev" ;;
+                   at-spi2-core pkg-config libgtk-3-dev libx11-dev libxtst-dev" ;;
+    # clang with its sanitizer and libFuzzer runtimes.
+    clang) packages="$packages clang libclang-rt-dev" ;;
     windows) packages="$packages cmake ninja-build dpkg-dev googletest
                       g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth dbus
                       xdotool xclip" ;;
