@@ -16,9 +16,11 @@ scripts/deps.sh build test package
 
 # A group-writable umask must not leak into the package's directories.
 umask 002
-# The commit's time, or the release date where there is no history.
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || echo 1797552000)
-export SOURCE_DATE_EPOCH
+# The commit's time; where there is no history, the package build takes the
+# release date by itself.
+if SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null); then
+    export SOURCE_DATE_EPOCH
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
