@@ -4,7 +4,16 @@ include(GNUInstallDirs)
 
 set(TALLYWICK_APP_ID "com.pellucan.Tallywick")
 set(TALLYWICK_MAINTAINER "Pellucan Software <support@pellucan.com>")
-set(TALLYWICK_ICON_SIZES 16 32 48 64 128 256)
+# The PNG icons' sizes, from the one list that res/make-icons.sh and the
+# checks read too.
+file(STRINGS "${PROJECT_SOURCE_DIR}/res/icon-sizes" _sizes REGEX "^png ")
+string(REGEX REPLACE "^png +" "" _sizes "${_sizes}")
+separate_arguments(TALLYWICK_ICON_SIZES UNIX_COMMAND "${_sizes}")
+if(NOT TALLYWICK_ICON_SIZES)
+    message(FATAL_ERROR "res/icon-sizes lists no png sizes")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/res/icon-sizes")
 
 # Debian looks for the documents under the package's own (lower-case) name.
 if(CMAKE_INSTALL_DOCDIR STREQUAL "${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME}")
