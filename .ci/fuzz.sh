@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh build fuzz
+scripts/deps.sh build clang
 
 cmake --preset fuzz --fresh
 cmake --build --preset fuzz -j "$(nproc)"

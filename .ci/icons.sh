@@ -1,6 +1,7 @@
 #!/bin/bash
 # CI: the committed icon images must be exactly what res/make-icons.sh makes
-# from res/tallywick.svg, and the ICO must hold its six images.
+# from res/tallywick.svg, and the ICO must hold the images res/icon-sizes
+# lists for it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,7 +24,11 @@ fi
 listed=$(icotool -l res/tallywick.ico |
     sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\) --bit-depth=\([0-9]*\).*/\1x\2@\3/p' |
     LC_ALL=C sort | tr '\n' ' ')
-expected="16x16@32 16x16@4 16x16@8 32x32@32 32x32@4 32x32@8 "
+read -ra ico_sizes < <(sed -n 's/^ico //p' res/icon-sizes)
+[ "${#ico_sizes[@]}" -gt 0 ] || { echo "icons.sh: no ico sizes" >&2; exit 1; }
+expected=$(for size in "${ico_sizes[@]}"; do
+    for depth in 4 8 32; do echo "${size}x${size}@$depth"; done
+done | LC_ALL=C sort | tr '\n' ' ')
 if [ "$listed" != "$expected" ]; then
     echo "icons.sh: res/tallywick.ico holds '$listed'," \
         "expected '$expected'" >&2

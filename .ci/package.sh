@@ -16,9 +16,11 @@ scripts/deps.sh build test package
 
 # A group-writable umask must not leak into the package's directories.
 umask 002
-# The commit's time, or the release date where there is no history.
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || echo 1797552000)
-export SOURCE_DATE_EPOCH
+# The commit's time; where there is no history, the package build takes the
+# release date by itself.
+if SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null); then
+    export SOURCE_DATE_EPOCH
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -60,7 +62,9 @@ for f in "$man" "$usr/share/doc/tallywick/changelog.gz"; do
     file "$f" | grep -q 'max compression' || fail "$f not gzip -9"
     ! file "$f" | grep -q 'last modified' || fail "$f keeps a time stamp"
 done
-for size in 16 32 48 64 128 256; do
+read -ra icon_sizes < <(sed -n 's/^png //p' res/icon-sizes)
+[ "${#icon_sizes[@]}" -gt 0 ] || fail "res/icon-sizes lists no png sizes"
+for size in "${icon_sizes[@]}"; do
     png=$usr/share/icons/hicolor/${size}x${size}/apps/$id.png
     file "$png" | grep -q "PNG image data, $size x $size," ||
         fail "$png is not a ${size}x${size} PNG"
@@ -122,13 +126,14 @@ trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y tallywick >/dev/null
 man -w tallywick >/dev/null || fail "man cannot find tallywick(1)"
 # What a menu sees: the entry under Utility and Calculator, and its icon
 # found in the installed theme at every size.
-/usr/bin/python3 - "$id" <<'PY'
+/usr/bin/python3 - "$id" "${icon_sizes[@]}" <<'PY'
 import sys
 import gi
 gi.require_version("Gtk", "3.0")
 from gi.repository import Gio, Gtk
 
 app_id = sys.argv[1]
+sizes = [int(size) for size in sys.argv[2:]]
 app = Gio.DesktopAppInfo.new(app_id + ".desktop")
 assert app is not None, "no desktop entry " + app_id
 assert app.should_show(), "the entry is hidden from menus"
@@ -138,7 +143,7 @@ icon = app.get_icon().to_string()
 assert icon == app_id, icon
 theme = Gtk.IconTheme.new()
 theme.set_custom_theme("hicolor")
-for size in (16, 32, 48, 64, 128, 256):
+for size in sizes:
     info = theme.lookup_icon(icon, size, 0)
     assert info is not None and info.get_base_size() == size, (size, info)
 print("menu entry and icons found")

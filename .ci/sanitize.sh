@@ -1,13 +1,15 @@
 #!/bin/bash
-# CI: builds every test with AddressSanitizer and UBSan and runs them all on
-# a virtual display. LeakSanitizer checks the number-step tests; the window
-# tests run without it, since GTK, GLib and fontconfig keep caches and
-# singletons alive until exit that it would report as leaks. The window
-# tests' memory is watched by the stress tests instead.
+# CI: the clang build of the whole tree, tests and benchmarks, with
+# AddressSanitizer, UBSan and warnings as errors; every test runs on a virtual
+# display (the benchmarks run once in the test build instead). LeakSanitizer
+# checks the number-step tests; the window tests run without it, since GTK,
+# GLib and fontconfig keep caches and singletons alive until exit that it
+# would report as leaks. The window tests' memory is watched by the stress
+# tests instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh build test
+scripts/deps.sh build test clang
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 timeout 1500 scripts/on-display.sh \

@@ -2,11 +2,18 @@
 # and documents, and describes the Debian package CPack makes of them.
 include(GNUInstallDirs)
 
-# The date of the release named by PROJECT_VERSION: change both together.
-set(TALLYWICK_RELEASE_DATE "2026-12-18")
 set(TALLYWICK_APP_ID "com.pellucan.Tallywick")
 set(TALLYWICK_MAINTAINER "Pellucan Software <support@pellucan.com>")
-set(TALLYWICK_ICON_SIZES 16 32 48 64 128 256)
+# The PNG icons' sizes, from the one list that res/make-icons.sh and the
+# checks read too.
+file(STRINGS "${PROJECT_SOURCE_DIR}/res/icon-sizes" _sizes REGEX "^png ")
+string(REGEX REPLACE "^png +" "" _sizes "${_sizes}")
+separate_arguments(TALLYWICK_ICON_SIZES UNIX_COMMAND "${_sizes}")
+if(NOT TALLYWICK_ICON_SIZES)
+    message(FATAL_ERROR "res/icon-sizes lists no png sizes")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/res/icon-sizes")
 
 # Debian looks for the documents under the package's own (lower-case) name.
 if(CMAKE_INSTALL_DOCDIR STREQUAL "${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME}")
@@ -56,6 +63,11 @@ execute_process(
     OUTPUT_VARIABLE TALLYWICK_RELEASE_DATE_RFC2822
     OUTPUT_STRIP_TRAILING_WHITESPACE
     COMMAND_ERROR_IS_FATAL ANY)
+execute_process(
+    COMMAND date -u +%s -d "${TALLYWICK_RELEASE_DATE}"
+    OUTPUT_VARIABLE TALLYWICK_RELEASE_EPOCH
+    OUTPUT_STRIP_TRAILING_WHITESPACE
+    COMMAND_ERROR_IS_FATAL ANY)
 
 # Addresses go into XML as text, so escape what XML reserves.
 function(tallywick_xml_escape text out_var)
@@ -77,6 +89,7 @@ configure_file("${_data}/${TALLYWICK_APP_ID}.metainfo.xml.in"
     "${_out}/${TALLYWICK_APP_ID}.metainfo.xml" @ONLY)
 configure_file("${_data}/tallywick.1.in" "${_out}/tallywick.1" @ONLY)
 configure_file("${_data}/changelog.in" "${_out}/changelog" @ONLY)
+configure_file("${_data}/copyright.in" "${_out}/copyright" @ONLY)
 
 # gzip -n leaves out the name and time stamp, so the bytes depend only on
 # the text.
@@ -113,7 +126,7 @@ install(FILES "${PROJECT_SOURCE_DIR}/res/tallywick.svg"
 install(FILES "${_out}/tallywick.1.gz"
     DESTINATION "${CMAKE_INSTALL_MANDIR}/man1"
     COMPONENT ${_component})
-install(FILES "${_data}/copyright" "${_out}/changelog.gz"
+install(FILES "${_out}/copyright" "${_out}/changelog.gz"
     DESTINATION "${CMAKE_INSTALL_DOCDIR}"
     COMPONENT ${_component})
 
@@ -143,4 +156,14 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_INSTALL_CMAKE_PROJECTS
     "${PROJECT_BINARY_DIR};${PROJECT_NAME};${_component};/")
+# CPack stamps every file in the package with SOURCE_DATE_EPOCH when it is
+# set (CI sets the commit's time). Where it is not, the release date stands
+# in, rather than the build's own times, so that two builds of the same
+# sources still give the same bytes.
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake")
+file(WRITE "${CPACK_PROJECT_CONFIG_FILE}" "\
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(ENV{SOURCE_DATE_EPOCH} ${TALLYWICK_RELEASE_EPOCH})
+endif()
+")
 include(CPack)

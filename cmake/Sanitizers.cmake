@@ -1,8 +1,6 @@
-# Sanitizer and fuzzing builds. Each belongs in a build directory of its own:
-# the flags apply to every target configured after this file is included.
-option(TALLYWICK_SANITIZE
-    "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
-option(TALLYWICK_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+# Sanitizer and fuzzing builds (TALLYWICK_SANITIZE, TALLYWICK_FUZZ). Each
+# belongs in a build directory of its own: the flags apply to every target
+# configured after this file is included.
 
 if(TALLYWICK_SANITIZE OR TALLYWICK_FUZZ)
     # No recovery: undefined behaviour stops the run like a memory error does,

@@ -1,5 +1,5 @@
-# The project's warning set, applied PRIVATE to its own targets only.
-option(TALLYWICK_WERROR "Treat compiler warnings as errors" OFF)
+# The project's warning set, applied PRIVATE to its own targets only, as
+# errors with TALLYWICK_WERROR.
 
 set(TALLYWICK_WARNINGS
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion

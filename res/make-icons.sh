@@ -1,8 +1,8 @@
 #!/bin/sh
-# Makes every icon image from res/tallywick.svg: the PNGs in res/icons/, the
-# Windows icon res/tallywick.ico and the pixels compiled into the program,
-# res/tallywick_icon_pixels.h. The output is the same byte for byte on every
-# run with the same Debian packages.
+# Makes every icon image from res/tallywick.svg, at the sizes res/icon-sizes
+# lists: the PNGs in res/icons/, the Windows icon res/tallywick.ico and the
+# pixels compiled into the program, res/tallywick_icon_pixels.h. The output
+# is the same byte for byte on every run with the same Debian packages.
 # Needs: librsvg2-bin (rsvg-convert), icoutils (icotool), imagemagick
 # (convert-im6.q16); it installs nothing itself.
 set -eu
@@ -16,12 +16,21 @@ for tool in rsvg-convert icotool convert-im6.q16; do
     fi
 done
 
+png_sizes=$(sed -n 's/^png //p' icon-sizes)
+ico_sizes=$(sed -n 's/^ico //p' icon-sizes)
+if [ -z "$png_sizes" ] || [ -z "$ico_sizes" ]; then
+    echo "make-icons.sh: res/icon-sizes lists no png or no ico sizes" >&2
+    exit 1
+fi
+
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 # Square RGBA renders; cairo writes no time or other metadata into them.
+# Images of sizes no longer listed go, so that the check sees them missing.
 mkdir -p icons
-for size in 16 32 48 64 128 256; do
+rm -f icons/tallywick-*.png
+for size in $png_sizes; do
     rsvg-convert -w "$size" -h "$size" -f png tallywick.svg \
         -o "icons/tallywick-$size.png"
 done
@@ -30,7 +39,7 @@ done
 # mask has one bit), and transparency takes one of the palette's entries, so
 # quantize to 16 and 256 colours with it included. icotool would otherwise
 # warn and store a deeper image.
-for size in 16 32; do
+for size in $ico_sizes; do
     for colours in 16 256; do
         convert-im6.q16 "icons/tallywick-$size.png" \
             -channel A -threshold 50% +channel \
@@ -41,10 +50,17 @@ for size in 16 32; do
 done
 
 # True colour first, larger first: the order Windows' own icons use.
-icotool -c -o tallywick.ico \
-    -b 32 icons/tallywick-32.png -b 32 icons/tallywick-16.png \
-    -b 8 "$tmp/tallywick-32-256.png" -b 8 "$tmp/tallywick-16-256.png" \
-    -b 4 "$tmp/tallywick-32-16.png" -b 4 "$tmp/tallywick-16-16.png"
+set --
+for depth in 32 8 4; do
+    for size in $(echo "$ico_sizes" | tr ' ' '\n' | sort -rn); do
+        case $depth in
+        32) set -- "$@" -b 32 "icons/tallywick-$size.png" ;;
+        8) set -- "$@" -b 8 "$tmp/tallywick-$size-256.png" ;;
+        4) set -- "$@" -b 4 "$tmp/tallywick-$size-16.png" ;;
+        esac
+    done
+done
+icotool -c -o tallywick.ico "$@"
 
 # Prints a C++ array of the image's RGBA bytes (not premultiplied, row by
 # row), twelve to a line so that clang-format leaves it as it is.
@@ -63,10 +79,10 @@ pixel_array() {
     echo "#ifndef TALLYWICK_RES_TALLYWICK_ICON_PIXELS_H"
     echo "#define TALLYWICK_RES_TALLYWICK_ICON_PIXELS_H"
     echo
-    pixel_array 16
-    echo
-    pixel_array 32
-    echo
+    for size in $ico_sizes; do
+        pixel_array "$size"
+        echo
+    done
     echo "#endif"
 } >"$tmp/pixels.h"
 mv "$tmp/pixels.h" tallywick_icon_pixels.h

@@ -1,27 +1,30 @@
 #!/bin/sh
 # Installs the Debian packages a task needs, only those that are missing.
 # Usage: scripts/deps.sh GROUP...
-#   (groups: build, test, desktops, fuzz, windows, icons, bench, package)
+#   (groups: lint, build, test, desktops, clang, windows, icons, package)
 set -eu
 
 packages=""
 for group in "$@"; do
     case "$group" in
+    lint) packages="$packages clang-format shellcheck" ;;
+    # The frame reads the keyboard layout and guards its fields through GTK.
     build) packages="$packages cmake g++ make libwxgtk3.2-dev libgtk-3-dev
                     pkg-config" ;;
+    # The tests, and the benchmarks that the test build runs once each.
     test) packages="$packages googletest libgtest-dev xvfb xauth dbus
-                   at-spi2-core python3-gi gir1.2-atspi-2.0
-                   pkg-config libgtk-3-dev libx11-dev libxtst-dev xclip" ;;
+                   at-spi2-core pkg-config libgtk-3-dev libx11-dev libxtst-dev
+                   libbenchmark-dev libxdamage-dev xclip" ;;
+    # clang with its sanitizer and libFuzzer runtimes.
+    clang) packages="$packages clang libclang-rt-dev" ;;
     # The desktops the window tests also run under, and what on-display.sh
     # needs to drive them.
     desktops) packages="$packages openbox xfwm4 mutter weston
                        x11-xkb-utils x11-utils" ;;
-    fuzz) packages="$packages clang libclang-rt-14-dev" ;;
     windows) packages="$packages cmake ninja-build dpkg-dev googletest
                       g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth dbus
                       xdotool xclip" ;;
     icons) packages="$packages librsvg2-bin icoutils imagemagick" ;;
-    bench) packages="$packages libbenchmark-dev libx11-dev libxdamage-dev" ;;
     package) packages="$packages dpkg-dev file lintian desktop-file-utils
                       appstream groff-base man-db devscripts xdotool x11-utils
                       python3-gi gir1.2-gtk-3.0" ;;

@@ -5,4 +5,5 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/deps.sh build test desktops
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 exec scripts/on-display.sh cmake --workflow --preset default --fresh

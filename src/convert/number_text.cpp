@@ -1,4 +1,4 @@
-// The number rules, written as a single linear scan so that only ASCII carries
+// The number steps, written as a single linear scan so that only ASCII carries
 // meaning and neither the locale nor the platform's integer width matter.
 #include "number_text.h"
 

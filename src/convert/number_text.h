@@ -1,4 +1,4 @@
-// The number rules: reading a 32-bit unsigned number from text in base 10, 16
+// The number steps: reading a 32-bit unsigned number from text in base 10, 16
 // or 2, and writing one back in each base.
 #ifndef TALLYWICK_CONVERT_NUMBER_TEXT_H
 #define TALLYWICK_CONVERT_NUMBER_TEXT_H

@@ -1,4 +1,4 @@
-// Tests of the number rules: parsing in bases 10, 16 and 2, the three
+// Tests of the number steps: parsing in bases 10, 16 and 2, the three
 // formats, and a differential check of the parser against a model of a
 // 32-bit C library's strtoul.
 #include "number_text.h"

@@ -34,6 +34,10 @@ struct Memory
 {
     long rssKb = 0; // resident set size
     long ussKb = 0; // pages of this process only: private clean + dirty
+    // Heap, stacks and other anonymous memory. A leak grows it; unlike USS it
+    // does not move when another process that shared library pages with
+    // this one ends and leaves them private to it.
+    long anonymousKb = 0;
 };
 
 // Sums the kB figures of the lines named `key` in a /proc file.
@@ -56,13 +60,15 @@ Memory MeasureMemory()
     m.rssKb = ReadKb("/proc/self/status", "VmRSS");
     m.ussKb = ReadKb("/proc/self/smaps_rollup", "Private_Clean") +
               ReadKb("/proc/self/smaps_rollup", "Private_Dirty");
+    m.anonymousKb = ReadKb("/proc/self/smaps_rollup", "Anonymous");
     return m;
 }
 
 void PrintMemory(const char* label, const Memory& m)
 {
-    std::printf("[ memory   ] %-28s RSS %7ld kB  USS %7ld kB\n", label, m.rssKb,
-                m.ussKb);
+    std::printf("[ memory   ] %-28s RSS %7ld kB  USS %7ld kB  anonymous %7ld "
+                "kB\n",
+                label, m.rssKb, m.ussKb, m.anonymousKb);
 }
 
 class WindowStressTest : public FrameFixture
@@ -204,8 +210,8 @@ TEST_F(WindowStressTest, MemoryStaysFlatOverManyConversions)
                 ms);
     PrintMemory("after warm-up", before);
     PrintMemory("after the conversions", after);
-    const long grewKb = after.ussKb - before.ussKb;
-    std::printf("[ memory   ] USS grew by %ld kB\n", grewKb);
+    const long grewKb = after.anonymousKb - before.anonymousKb;
+    std::printf("[ memory   ] anonymous memory grew by %ld kB\n", grewKb);
     if (kUnderAddressSanitizer)
     {
         // ASan holds freed blocks in quarantine, so its figures climb
@@ -241,8 +247,8 @@ TEST_F(WindowStressTest, MemoryStaysFlatOverRealEnterPresses)
     std::printf("[ memory   ] %d Enter presses in %ld ms\n", kPresses, ms);
     PrintMemory("after warm-up", before);
     PrintMemory("after the presses", after);
-    const long grewKb = after.ussKb - before.ussKb;
-    std::printf("[ memory   ] USS grew by %ld kB\n", grewKb);
+    const long grewKb = after.anonymousKb - before.anonymousKb;
+    std::printf("[ memory   ] anonymous memory grew by %ld kB\n", grewKb);
     if (!kUnderAddressSanitizer)
     {
         EXPECT_LT(grewKb, 4 * 1024) << "memory grows with the presses";

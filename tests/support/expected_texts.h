@@ -1,5 +1,6 @@
 // The vendor's texts and addresses as a default build must show and open
-// them, written out here rather than taken from the build settings.
+// them, written out here rather than taken from the build settings; only the
+// copyright year comes from the build: the release's year, a string literal.
 #ifndef TALLYWICK_TESTS_SUPPORT_EXPECTED_TEXTS_H
 #define TALLYWICK_TESTS_SUPPORT_EXPECTED_TEXTS_H
 
@@ -13,7 +14,7 @@ inline constexpr char kExpectedAboutMessage[] =
     "me convert numbers more easily than using the\n"
     "Windows Calculator app.\n"
     " \n"
-    "Copyright \xC2\xA9 2026 Pellucan Software\n"
+    "Copyright \xC2\xA9 " TALLYWICK_RELEASE_YEAR " Pellucan Software\n"
     "https://www.pellucan.com/";
 
 #endif
