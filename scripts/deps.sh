@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages a task needs, only those that are missing.
 # Usage: scripts/deps.sh GROUP...
-#   (groups: lint, build, test, clang, windows, icons, package)
+#   (groups: lint, build, test, desktops, clang, windows, icons, package)
 set -eu
 
 packages=""
@@ -17,6 +17,10 @@ for group in "$@"; do
                    libbenchmark-dev libxdamage-dev xclip" ;;
     # clang with its sanitizer and libFuzzer runtimes.
     clang) packages="$packages clang libclang-rt-dev" ;;
+    # The desktops the window tests also run under, and what on-display.sh
+    # needs to drive them.
+    desktops) packages="$packages openbox xfwm4 mutter weston
+                       x11-xkb-utils x11-utils" ;;
     windows) packages="$packages cmake ninja-build dpkg-dev googletest
                       g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth dbus
                       xdotool xclip" ;;

@@ -1,9 +1,26 @@
 #!/bin/sh
+# shellcheck disable=SC2317 # functions run by a trap look unreachable
 # Runs a command on a private virtual X display (Xvfb) with a private D-Bus
 # session bus, and ends both when the command ends. Every script that needs a
 # display, the tests' included, goes through here.
 #
-# Usage: scripts/on-display.sh COMMAND [ARG...]
+# Usage: scripts/on-display.sh [OPTION...] COMMAND [ARG...]
+#
+# With no option the display is bare: no window manager, and the font, scale
+# and keyboard layout the caller's environment gives (GDK_SCALE,
+# GDK_DPI_SCALE, XDG_CONFIG_HOME...). The options put a desktop on it and
+# set how it looks:
+#   --desktop NAME      openbox, xfwm4 or mutter (X11 window managers on the
+#                       display), weston or mutter-wayland (headless Wayland
+#                       compositors; the command gets WAYLAND_DISPLAY and
+#                       GDK_BACKEND=wayland, and no DISPLAY)
+#   --font POINTS       the GTK font, Sans of that size (through a private
+#                       XDG_CONFIG_HOME)
+#   --scale N           GDK_SCALE=N
+#   --text-scale F      GDK_DPI_SCALE=F
+#   --layout LAYOUTS    setxkbmap -layout LAYOUTS (X11 only)
+# The desktop is started before the command, waited for (30 seconds at
+# most) and ended after it; the command's status is the script's.
 #
 # The display is the outer of the two and the bus runs inside it. So the bus
 # is in place before any program starts, and neither GTK nor its
@@ -13,12 +30,158 @@
 # started go first, then the display.
 set -eu
 
-if [ "$#" -eq 0 ]; then
-    echo "usage: $0 COMMAND [ARG...]" >&2
+usage() {
+    echo "usage: $0 [--desktop NAME] [--font POINTS] [--scale N]" \
+        "[--text-scale F] [--layout LAYOUTS] COMMAND [ARG...]" >&2
     exit 2
+}
+
+if [ "${1:-}" != --in-session ]; then
+    [ "$#" -gt 0 ] || usage
+    options=""
+    while [ "$#" -gt 0 ]; do
+        case "$1" in
+        --desktop)
+            case "${2:-}" in
+            openbox | xfwm4 | mutter | weston | mutter-wayland) ;;
+            *) echo "$0: unknown desktop '${2:-}'" >&2; usage ;;
+            esac
+            TALLYWICK_DESKTOP=$2 ;;
+        --font) TALLYWICK_FONT=${2:?} ;;
+        --scale) TALLYWICK_SCALE=${2:?} ;;
+        --text-scale) TALLYWICK_TEXT_SCALE=${2:?} ;;
+        --layout) TALLYWICK_LAYOUT=${2:?} ;;
+        --*) echo "$0: unknown option '$1'" >&2; usage ;;
+        *) break ;;
+        esac
+        options=yes
+        shift 2
+    done
+    [ "$#" -gt 0 ] || usage
+
+    # -noreset: the server would otherwise reset whenever its last client
+    # leaves, and so forget a keyboard layout set with setxkbmap.
+    if [ -z "$options" ]; then
+        exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
+            dbus-run-session -- "$@"
+    fi
+    export TALLYWICK_DESKTOP TALLYWICK_FONT TALLYWICK_SCALE \
+        TALLYWICK_TEXT_SCALE TALLYWICK_LAYOUT
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
+        dbus-run-session -- "$0" --in-session "$@"
 fi
 
-# -noreset: the server would otherwise reset whenever its last client leaves,
-# and so forget a keyboard layout set with setxkbmap.
-exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
-    dbus-run-session -- "$@"
+# From here on: inside the display and the bus, with the options in
+# TALLYWICK_* variables.
+shift
+desktop=${TALLYWICK_DESKTOP:-}
+font=${TALLYWICK_FONT:-}
+scale=${TALLYWICK_SCALE:-}
+text_scale=${TALLYWICK_TEXT_SCALE:-}
+layout=${TALLYWICK_LAYOUT:-}
+unset TALLYWICK_DESKTOP TALLYWICK_FONT TALLYWICK_SCALE TALLYWICK_TEXT_SCALE \
+    TALLYWICK_LAYOUT
+
+work=$(mktemp -d)
+desktop_pid=""
+# Ends the desktop: asked first, then forced after five seconds.
+end_desktop() {
+    [ -n "$desktop_pid" ] || return 0
+    kill "$desktop_pid" 2>/dev/null || true
+    i=0
+    while kill -0 "$desktop_pid" 2>/dev/null && [ "$i" -lt 50 ]; do
+        sleep 0.1
+        i=$((i + 1))
+    done
+    kill -9 "$desktop_pid" 2>/dev/null || true
+    wait "$desktop_pid" 2>/dev/null || true
+    desktop_pid=""
+}
+cleanup() {
+    end_desktop
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+
+if [ -n "$font" ]; then
+    mkdir -p "$work/config/gtk-3.0"
+    printf '[Settings]\ngtk-font-name=Sans %s\n' "$font" \
+        >"$work/config/gtk-3.0/settings.ini"
+    export XDG_CONFIG_HOME="$work/config"
+fi
+[ -z "$scale" ] || export GDK_SCALE="$scale"
+[ -z "$text_scale" ] || export GDK_DPI_SCALE="$text_scale"
+
+if [ -n "$layout" ]; then
+    setxkbmap -layout "$layout"
+fi
+
+start_desktop() {
+    "$@" >"$work/desktop.log" 2>&1 &
+    desktop_pid=$!
+}
+# Waits up to 30 seconds for the check given to succeed while the desktop
+# runs.
+wait_for_desktop() {
+    i=0
+    until "$@"; do
+        if ! kill -0 "$desktop_pid" 2>/dev/null; then
+            echo "$0: $desktop ended before it was ready; its log:" >&2
+            cat "$work/desktop.log" >&2
+            exit 1
+        fi
+        if [ "$i" -ge 300 ]; then
+            echo "$0: $desktop was not ready in 30 s; its log:" >&2
+            cat "$work/desktop.log" >&2
+            exit 1
+        fi
+        sleep 0.1
+        i=$((i + 1))
+    done
+}
+# An X11 window manager is ready once it names itself on the root window.
+wm_ready() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+wayland_ready() {
+    [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ]
+}
+
+case "$desktop" in
+"") ;;
+openbox)
+    start_desktop openbox --sm-disable
+    wait_for_desktop wm_ready
+    ;;
+xfwm4)
+    start_desktop xfwm4 --sm-client-disable
+    wait_for_desktop wm_ready
+    ;;
+mutter)
+    start_desktop mutter --x11 --replace --sm-disable
+    wait_for_desktop wm_ready
+    ;;
+weston | mutter-wayland)
+    export XDG_RUNTIME_DIR="$work/runtime"
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
+    export WAYLAND_DISPLAY=tallywick-wayland
+    if [ "$desktop" = weston ]; then
+        start_desktop weston --backend=headless-backend.so \
+            --socket="$WAYLAND_DISPLAY" --width=1280 --height=1024 \
+            --idle-time=0 --no-config
+    else
+        start_desktop mutter --headless --wayland --no-x11 \
+            --virtual-monitor 1280x1024 --wayland-display="$WAYLAND_DISPLAY"
+    fi
+    wait_for_desktop wayland_ready
+    export GDK_BACKEND=wayland
+    unset DISPLAY
+    ;;
+esac
+
+status=0
+"$@" || status=$?
+end_desktop
+exit "$status"

@@ -1,6 +1,7 @@
 // The start-up floor: a minimal wx program with the same controls as the
 // main window (two menus of two items, a panel, three labelled fields and a
-// button in sizers, fitted) and nothing else.
+// button in sizers, the panel in the frame's own sizer, fitted) and nothing
+// else.
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/frame.h>
@@ -12,6 +13,29 @@
 
 namespace
 {
+
+// As tall as GTK makes a text field, as Tallywick's number fields are.
+class Field : public wxTextCtrl
+{
+public:
+    explicit Field(wxWindow* parent)
+        : wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                     wxDefaultSize, wxTE_PROCESS_ENTER)
+    {
+        InvalidateBestSize();
+        SetInitialSize();
+    }
+
+protected:
+    wxSize DoGetBestSize() const override
+    {
+        wxSize size = wxTextCtrl::DoGetBestSize();
+#ifdef __WXGTK3__
+        size.y = wxControl::DoGetBestSize().y;
+#endif
+        return size;
+    }
+};
 
 class ReferenceFrame : public wxFrame
 {
@@ -41,17 +65,15 @@ public:
         for (const char* label : {"Decimal", "Hex", "Binary"})
         {
             grid->Add(new wxStaticText(panel, wxID_ANY, label), cell);
-            grid->Add(new wxTextCtrl(panel, wxID_ANY, wxEmptyString,
-                                     wxDefaultPosition, wxDefaultSize,
-                                     wxTE_PROCESS_ENTER),
-                      cell);
+            grid->Add(new Field(panel), cell);
         }
         box->Add(grid, wxSizerFlags());
         box->Add(new wxButton(panel, wxID_ANY, "Convert"),
                  wxSizerFlags().CenterHorizontal().Border(wxALL, 5));
         panel->SetSizer(box);
-        box->SetSizeHints(panel);
-        Fit();
+        auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+        frameSizer->Add(panel, wxSizerFlags(1).Expand());
+        SetSizerAndFit(frameSizer);
     }
 };
 

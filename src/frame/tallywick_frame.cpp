@@ -17,6 +17,40 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+namespace
+{
+
+// A number field. wxGTK works a text field's height out from GTK's text
+// offsets, which are known only once the field is on screen; before that the
+// height comes out short of GTK's own, and the top and bottom of the digits
+// are cut, the more the larger the theme's font. This field is as tall as GTK
+// makes it for the theme's font; its width is the toolkit's default.
+class NumberField : public wxTextCtrl
+{
+public:
+    explicit NumberField(wxWindow* parent)
+        : wxTextCtrl(parent, ID_NumberField, wxEmptyString, wxDefaultPosition,
+                     wxDefaultSize, wxTE_PROCESS_ENTER)
+    {
+        // The base class cached its own best size while it was being made.
+        InvalidateBestSize();
+        SetInitialSize();
+    }
+
+protected:
+    wxSize DoGetBestSize() const override
+    {
+        wxSize size = wxTextCtrl::DoGetBestSize();
+#ifdef __WXGTK3__
+        // A native control's best size: GTK's natural size.
+        size.y = wxControl::DoGetBestSize().y;
+#endif
+        return size;
+    }
+};
+
+} // namespace
+
 wxBEGIN_EVENT_TABLE(TallywickFrame, wxFrame)
     EVT_MENU(ID_Quit, TallywickFrame::OnQuit)
     EVT_MENU(ID_About, TallywickFrame::OnAbout)
@@ -53,9 +87,7 @@ TallywickFrame::TallywickFrame(const wxString& title, const wxPoint& pos,
     const auto addRow = [&](const wxString& label)
     {
         grid->Add(new wxStaticText(panel, wxID_ANY, label), cell);
-        auto* field = new wxTextCtrl(panel, ID_NumberField, wxEmptyString,
-                                     wxDefaultPosition, wxDefaultSize,
-                                     wxTE_PROCESS_ENTER);
+        auto* field = new NumberField(panel);
         RefuseInsertionsTooLongToHold(*field);
         grid->Add(field, cell);
         return field;
@@ -68,9 +100,18 @@ TallywickFrame::TallywickFrame(const wxString& title, const wxPoint& pos,
     box->Add(new wxButton(panel, ID_Convert, "Convert"),
              wxSizerFlags().CenterHorizontal().Border(wxALL, FromDIP(5)));
 
+    // The panel fills a sizer of the frame's own, which fits the frame by its
+    // client size. Fit() sets the outer size instead, before the window
+    // manager has told the decorations: wxGTK then holds the first show back
+    // until it knows them and keeps that outer size, so the client area came
+    // out short by the decorations, and openbox, asked about the still hidden
+    // window, placed it at (0, 0). The fitted size is also the frame's
+    // minimum, so it cannot be shrunk over its controls. The panel's minimum
+    // follows its sizer, so it still holds once the theme has been applied.
     panel->SetSizer(box);
-    box->SetSizeHints(panel);
-    Fit();
+    auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+    frameSizer->Add(panel, wxSizerFlags(1).Expand());
+    SetSizerAndFit(frameSizer);
 
     // Last, so that nothing raised while the controls were made counts.
     m_sourceField = SourceField_Decimal;

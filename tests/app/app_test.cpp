@@ -1,5 +1,7 @@
 // The built program started as a user starts it, watched and driven through
 // the X server: its window, its arguments, and the two ways it ends.
+#include "gtk_complaints.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -178,43 +180,57 @@ protected:
         return XInternAtom(m_display, name, False);
     }
 
-    // The mapped top-level windows that belong to `pid`.
+    // The mapped top-level windows that belong to `pid`: children of the
+    // root, or under a window manager children of its frames.
     std::vector<Window> WindowsOf(pid_t pid)
     {
         std::vector<Window> found;
+        XSync(m_display, False);
+        AddWindowsOf(pid, XDefaultRootWindow(m_display), 0, found);
+        return found;
+    }
+
+    void AddWindowsOf(pid_t pid, Window parent, int depth,
+                      std::vector<Window>& found)
+    {
         Window root = 0;
-        Window parent = 0;
+        Window grandparent = 0;
         Window* children = nullptr;
         unsigned count = 0;
-        XSync(m_display, False);
-        if (!XQueryTree(m_display, XDefaultRootWindow(m_display), &root,
-                        &parent, &children, &count))
-            return found;
+        if (!XQueryTree(m_display, parent, &root, &grandparent, &children,
+                        &count))
+            return;
         for (unsigned i = 0; i < count; ++i)
         {
             XWindowAttributes attributes;
             if (!XGetWindowAttributes(m_display, children[i], &attributes) ||
                 attributes.map_state != IsViewable)
                 continue;
-            Atom type = None;
-            int format = 0;
-            unsigned long items = 0;
-            unsigned long remaining = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(m_display, children[i],
-                                   AtomNamed("_NET_WM_PID"), 0, 1, False,
-                                   XA_CARDINAL, &type, &format, &items,
-                                   &remaining, &data) == Success &&
-                data && format == 32 && items == 1 &&
-                static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) ==
-                    pid)
+            if (PidOf(children[i]) == pid)
                 found.push_back(children[i]);
-            if (data)
-                XFree(data);
+            else if (depth < 3)
+                AddWindowsOf(pid, children[i], depth + 1, found);
         }
         if (children)
             XFree(children);
-        return found;
+    }
+
+    std::optional<pid_t> PidOf(Window window)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long remaining = 0;
+        unsigned char* data = nullptr;
+        std::optional<pid_t> pid;
+        if (XGetWindowProperty(m_display, window, AtomNamed("_NET_WM_PID"), 0,
+                               1, False, XA_CARDINAL, &type, &format, &items,
+                               &remaining, &data) == Success &&
+            data && format == 32 && items == 1)
+            pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+        if (data)
+            XFree(data);
+        return pid;
     }
 
     // The program's one window, once it is on screen.
@@ -361,6 +377,7 @@ TEST_F(ProgramTest, AltXEndsItWithStatusZero)
     PressKeys({XK_1, XK_2});
     PressAltX();
     EXPECT_EQ(program.ExitStatus(), 0);
+    EXPECT_EQ(GtkComplaints(program.Stderr()), "");
 }
 
 // The About box keeps its keys: Ctrl+A there opens no second box, and Enter
@@ -407,6 +424,7 @@ TEST_F(ProgramTest, ClosingTheWindowEndsItWithStatusZero)
 
     RequestClose(window);
     EXPECT_EQ(program.ExitStatus(), 0);
+    EXPECT_EQ(GtkComplaints(program.Stderr()), "");
 }
 
 } // namespace

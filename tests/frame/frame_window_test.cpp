@@ -22,18 +22,23 @@ TEST_F(WindowTest, OpensAtItsPlaceFittedToItsContent)
     EXPECT_EQ(frame->GetPosition(), wxPoint(50, 50));
     EXPECT_EQ(frame->GetScreenPosition(), wxPoint(50, 50));
 
-    // The requested size gives way to the content's.
+    // The requested size gives way to the content's: the panel fills the
+    // client area, which is as tall as the content and as wide as the
+    // content or the menu bar, whichever is wider.
     wxWindow* panel = ConvertButton()->GetParent();
-    EXPECT_EQ(frame->GetClientSize(), panel->GetBestSize());
-    EXPECT_EQ(panel->GetSize(), panel->GetSizer()->GetMinSize());
-    EXPECT_EQ(panel->GetMinSize(), panel->GetSizer()->GetMinSize());
+    const wxSize content = panel->GetSizer()->GetMinSize();
+    EXPECT_EQ(panel->GetSize(), frame->GetClientSize());
+    EXPECT_EQ(frame->GetClientSize().y, content.y);
+    EXPECT_GE(frame->GetClientSize().x, content.x);
     EXPECT_NE(frame->GetSize(), wxSize(550, 570));
     EXPECT_LT(frame->GetSize().x, 550);
 
-    // Resizable, with no minimum of its own and no status bar.
+    // Resizable, but not below the content's size, where the controls would
+    // overlap; no upper limit and no status bar.
     EXPECT_EQ(frame->GetWindowStyleFlag() & wxDEFAULT_FRAME_STYLE,
               wxDEFAULT_FRAME_STYLE);
-    EXPECT_EQ(frame->GetMinSize(), wxDefaultSize);
+    EXPECT_EQ(frame->GetMinClientSize(), content);
+    EXPECT_EQ(frame->GetMaxSize(), wxDefaultSize);
     EXPECT_EQ(frame->GetStatusBar(), nullptr);
     EXPECT_NE(frame->GetMenuBar(), nullptr);
 

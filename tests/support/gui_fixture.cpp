@@ -193,7 +193,9 @@ void FrameFixture::SetUp()
 
     ASSERT_TRUE(WaitUntil([this] { return m_frame->IsShownOnScreen(); }))
         << "the window did not appear";
-    m_sim = std::make_unique<wxUIActionSimulator>();
+    // It sends its events through XTest, which a Wayland display lacks.
+    if (wxGetDisplayInfo().type == wxDisplayX11)
+        m_sim = std::make_unique<wxUIActionSimulator>();
 }
 
 void FrameFixture::TearDown()

@@ -131,6 +131,7 @@ protected:
     void TypeInto(wxTextCtrl* field, const wxString& text);
 
     // Made once the window is up: it gives the window the X input focus.
+    // Null on Wayland, where there are no simulated events.
     std::unique_ptr<wxUIActionSimulator> m_sim;
     EventCounter m_events;
 

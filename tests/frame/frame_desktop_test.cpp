@@ -1,0 +1,488 @@
+// The main window as it opens on real desktops: under X11 window managers and
+// Wayland compositors, with large fonts and scales, with other keyboard
+// layouts. The desktop is chosen by scripts/on-display.sh; each test runs in
+// a process of its own (tests/support/run_each_test.sh), since wx learns the
+// size of the decorations once per process and only a process's first window
+// opens the way the program's own does.
+#include "gtk_complaints.h"
+#include "gui_fixture.h"
+
+#include <wx/button.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#endif
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Everything written to stderr goes to a file from the start, so that the
+// tests can read what GTK complained about; main copies it back to the real
+// stderr at the end.
+std::FILE* g_stderrFile = nullptr;
+int g_realStderr = -1;
+
+void CaptureStderr()
+{
+    g_stderrFile = std::tmpfile();
+    if (!g_stderrFile)
+        return;
+    std::fflush(stderr);
+    g_realStderr = dup(2);
+    dup2(fileno(g_stderrFile), 2);
+}
+
+std::string CapturedStderr()
+{
+    std::string text;
+    if (!g_stderrFile)
+        return text;
+    std::fflush(stderr);
+    const int fd = fileno(g_stderrFile);
+    char buffer[4096];
+    for (off_t at = 0;;)
+    {
+        const ssize_t n = pread(fd, buffer, sizeof buffer, at);
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+        at += n;
+    }
+    return text;
+}
+
+void ReleaseStderr()
+{
+    if (g_realStderr < 0)
+        return;
+    const std::string text = CapturedStderr();
+    dup2(g_realStderr, 2);
+    close(g_realStderr);
+    if (!text.empty() && write(2, text.data(), text.size()) < 0)
+        std::perror("stderr");
+}
+
+bool OnX11() { return wxGetDisplayInfo().type == wxDisplayX11; }
+
+// GTK's natural size for the widget, not the size wx asked of it.
+wxSize NaturalSize(GtkWidget* widget)
+{
+    int width = 0;
+    int height = 0;
+    gtk_widget_get_size_request(widget, &width, &height);
+    gtk_widget_set_size_request(widget, -1, -1);
+    GtkRequisition natural{};
+    gtk_widget_get_preferred_size(widget, nullptr, &natural);
+    gtk_widget_set_size_request(widget, width, height);
+    return {natural.width, natural.height};
+}
+
+// Where GTK has put the widget, in the coordinates of `area`.
+wxRect AllocationIn(GtkWidget* widget, GtkWidget* area)
+{
+    GtkAllocation allocation{};
+    gtk_widget_get_allocation(widget, &allocation);
+    int x = 0;
+    int y = 0;
+    gtk_widget_translate_coordinates(widget, area, 0, 0, &x, &y);
+    return {x, y, allocation.width, allocation.height};
+}
+
+#ifdef GDK_WINDOWING_X11
+Display* XDisplay() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
+
+Window XWindowOf(GtkWidget* toplevel)
+{
+    return GDK_WINDOW_XID(gtk_widget_get_window(toplevel));
+}
+
+bool HasWindowManager()
+{
+    Display* display = XDisplay();
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const bool found =
+        XGetWindowProperty(
+            display, DefaultRootWindow(display),
+            XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
+            False, XA_WINDOW, &type, &format, &count, &remaining,
+            &data) == Success &&
+        count == 1;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+// The window manager's decorations around the window (left, right, top,
+// bottom), once it has told them.
+std::optional<std::vector<long>> FrameExtents(GtkWidget* toplevel)
+{
+    Display* display = XDisplay();
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::optional<std::vector<long>> extents;
+    if (XGetWindowProperty(display, XWindowOf(toplevel),
+                           XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0,
+                           4, False, XA_CARDINAL, &type, &format, &count,
+                           &remaining, &data) == Success &&
+        data && format == 32 && count == 4)
+    {
+        // Format 32 comes as an array of long.
+        const auto* values = reinterpret_cast<const long*>(data);
+        extents = std::vector<long>(values, values + 4);
+    }
+    if (data)
+        XFree(data);
+    return extents;
+}
+
+// The top-left corner of the window with its decorations, in GTK's logical
+// pixels.
+wxPoint OuterTopLeft(GtkWidget* toplevel)
+{
+    Display* display = XDisplay();
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, XWindowOf(toplevel),
+                          DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    if (const auto extents = FrameExtents(toplevel))
+    {
+        x -= static_cast<int>((*extents)[0]);
+        y -= static_cast<int>((*extents)[2]);
+    }
+    const int scale = gtk_widget_get_scale_factor(toplevel);
+    return {x / scale, y / scale};
+}
+
+// The key at a place on the keyboard, by its XKB name ("AC01" is where a US
+// keyboard has A), whatever the layout makes of it.
+KeyCode KeyAt(const char* name)
+{
+    Display* display = XDisplay();
+    KeyCode found = 0;
+    XkbDescPtr keyboard = XkbGetMap(display, 0, XkbUseCoreKbd);
+    if (!keyboard)
+        return found;
+    if (XkbGetNames(display, XkbKeyNamesMask, keyboard) == Success)
+    {
+        for (int code = keyboard->min_key_code;
+             code <= keyboard->max_key_code && !found; ++code)
+        {
+            if (std::strncmp(keyboard->names->keys[code].name, name,
+                             XkbKeyNameLength) == 0)
+                found = static_cast<KeyCode>(code);
+        }
+    }
+    XkbFreeKeyboard(keyboard, 0, True);
+    return found;
+}
+
+// Presses the keys at these places in order and releases them in reverse.
+void PressKeysAt(std::initializer_list<const char*> names)
+{
+    Display* display = XDisplay();
+    std::vector<KeyCode> codes;
+    for (const char* name : names)
+    {
+        codes.push_back(KeyAt(name));
+        ASSERT_NE(codes.back(), 0) << "no key " << name << " on this keyboard";
+    }
+    for (KeyCode code : codes)
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+        XTestFakeKeyEvent(display, *code, False, CurrentTime);
+    XSync(display, False);
+}
+#endif // GDK_WINDOWING_X11
+
+// What the settling waits for: where everything is.
+struct Layout
+{
+    std::vector<wxRect> rects;
+    wxSize client;
+    wxPoint outer;
+    bool extentsKnown = true;
+
+    bool operator==(const Layout& other) const
+    {
+        return rects == other.rects && client == other.client &&
+               outer == other.outer && extentsKnown == other.extentsKnown;
+    }
+};
+
+// The main window on the desktop of the moment. Its checks of what GTK
+// printed on stderr cover each whole test.
+class DesktopTest : public FrameFixture
+{
+protected:
+    void SetUp() override
+    {
+        m_stderrAtStart = CapturedStderr().size();
+        FrameFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_controls = {Label(SourceField_Decimal),
+                      Field(SourceField_Decimal),
+                      Label(SourceField_Hex),
+                      Field(SourceField_Hex),
+                      Label(SourceField_Binary),
+                      Field(SourceField_Binary),
+                      ConvertButton()};
+        WaitUntilSettled();
+    }
+
+    void TearDown() override
+    {
+        FrameFixture::TearDown();
+        EXPECT_EQ(GtkComplaints(CapturedStderr().substr(m_stderrAtStart)), "")
+            << "GTK complained on stderr";
+    }
+
+    // The frame's client area, where the panel is.
+    GtkWidget* ClientArea() const
+    {
+        return gtk_widget_get_parent(ConvertButton()->GetParent()->GetHandle());
+    }
+
+    Layout CurrentLayout() const
+    {
+        Layout layout;
+        for (wxWindow* control : m_controls)
+            layout.rects.push_back(
+                AllocationIn(control->GetHandle(), ClientArea()));
+        GtkAllocation client{};
+        gtk_widget_get_allocation(ClientArea(), &client);
+        layout.client = {client.width, client.height};
+#ifdef GDK_WINDOWING_X11
+        if (OnX11())
+        {
+            layout.outer = OuterTopLeft(Frame()->GetHandle());
+            layout.extentsKnown =
+                !HasWindowManager() || FrameExtents(Frame()->GetHandle());
+        }
+#endif
+        return layout;
+    }
+
+    // Until the window manager has told the decorations and nothing moves
+    // any more between two looks a tenth of a second apart; five seconds at
+    // most.
+    void WaitUntilSettled()
+    {
+        Layout last = CurrentLayout();
+        WaitUntil(
+            [&]
+            {
+                RunEventLoopFor(100);
+                const Layout now = CurrentLayout();
+                const bool settled = now.extentsKnown && now == last;
+                last = now;
+                return settled;
+            });
+    }
+
+    // Every control at least as large as GTK would make it, inside the
+    // client area, and none over another.
+    void ExpectEveryControlWhole() const
+    {
+        GtkAllocation client{};
+        gtk_widget_get_allocation(ClientArea(), &client);
+        const wxRect clientRect(0, 0, client.width, client.height);
+        std::vector<wxRect> rects;
+        const char* const names[] = {
+            "Decimal label", "Decimal field", "Hex label",     "Hex field",
+            "Binary label",  "Binary field",  "Convert button"};
+        for (size_t i = 0; i < m_controls.size(); ++i)
+        {
+            wxWindow* control = m_controls[i];
+            SCOPED_TRACE(names[i]);
+            const wxRect rect =
+                AllocationIn(control->GetHandle(), ClientArea());
+            const wxSize natural = NaturalSize(control->GetHandle());
+            EXPECT_GE(rect.width, natural.x)
+                << "allocated " << rect.width << "x" << rect.height
+                << ", natural " << natural.x << "x" << natural.y;
+            EXPECT_GE(rect.height, natural.y)
+                << "allocated " << rect.width << "x" << rect.height
+                << ", natural " << natural.x << "x" << natural.y;
+            EXPECT_TRUE(clientRect.Contains(rect))
+                << "at " << rect.x << "," << rect.y << " " << rect.width << "x"
+                << rect.height << " in a client area of " << client.width << "x"
+                << client.height;
+            for (size_t other = 0; other < rects.size(); ++other)
+            {
+                EXPECT_FALSE(rects[other].Intersects(rect))
+                    << "overlaps the " << names[other];
+            }
+            rects.push_back(rect);
+        }
+    }
+
+    std::vector<wxWindow*> m_controls;
+
+private:
+    size_t m_stderrAtStart = 0;
+};
+
+TEST_F(DesktopTest, ShowsEveryControlWholeInsideTheClientArea)
+{
+    const Layout layout = CurrentLayout();
+    std::printf("[ desktop  ] client area %dx%d\n", layout.client.x,
+                layout.client.y);
+    // The client area is what wx reports, and the panel fills it.
+    EXPECT_EQ(wxSize(layout.client.x, layout.client.y),
+              Frame()->GetClientSize());
+    EXPECT_EQ(ConvertButton()->GetParent()->GetSize(),
+              Frame()->GetClientSize());
+    ExpectEveryControlWhole();
+}
+
+TEST_F(DesktopTest, OpensAt50By50WhereAPlainGtkWindowDoes)
+{
+#ifdef GDK_WINDOWING_X11
+    if (!OnX11())
+        GTEST_SKIP() << "Wayland gives a program no say in its position";
+    const wxPoint tallywick = CurrentLayout().outer;
+    std::printf("[ desktop  ] Tallywick's window at (%d, %d)\n", tallywick.x,
+                tallywick.y);
+
+    // A plain GTK window asking for the same place on the same desktop.
+    GtkWidget* plain = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(plain), "Plain");
+    gtk_window_set_default_size(GTK_WINDOW(plain), 200, 100);
+    gtk_window_move(GTK_WINDOW(plain), 50, 50);
+    gtk_widget_show(plain);
+    std::optional<wxPoint> last;
+    WaitUntil(
+        [&]
+        {
+            RunEventLoopFor(100);
+            if (!gtk_widget_get_mapped(plain) ||
+                (HasWindowManager() && !FrameExtents(plain)))
+                return false;
+            const wxPoint now = OuterTopLeft(plain);
+            const bool settled = last == now;
+            last = now;
+            return settled;
+        });
+    const wxPoint plainAt = OuterTopLeft(plain);
+    gtk_widget_destroy(plain);
+    std::printf("[ desktop  ] the plain GTK window at (%d, %d)\n", plainAt.x,
+                plainAt.y);
+
+    if (plainAt != wxPoint(50, 50))
+        GTEST_SKIP() << "this desktop places windows itself";
+    EXPECT_EQ(tallywick, wxPoint(50, 50));
+#else
+    GTEST_SKIP() << "positions are checked on X11";
+#endif
+}
+
+TEST_F(DesktopTest, CannotBeShrunkOverItsControls)
+{
+#ifdef GDK_WINDOWING_X11
+    if (!OnX11() || !HasWindowManager())
+        GTEST_SKIP() << "without a window manager nobody resizes the window";
+    // Asked through the window manager, as a user's drag or a pager would.
+    Display* display = XDisplay();
+    XResizeWindow(display, XWindowOf(Frame()->GetHandle()), 40, 40);
+    XSync(display, False);
+    WaitUntilSettled();
+    ExpectEveryControlWhole();
+#else
+    GTEST_SKIP() << "resizing is checked on X11";
+#endif
+}
+
+#ifdef GDK_WINDOWING_X11
+// The keys are pressed by their place on the keyboard, so that with a
+// layout such as Russian the letter keys give the layout's letters, as they
+// do for its users.
+class DesktopKeyTest : public DesktopTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!OnX11())
+            GTEST_SKIP() << "no simulated keys on Wayland";
+        DesktopTest::SetUp();
+    }
+
+    // Presses the keys and waits until each has been released.
+    void PressKeysAtAndWait(std::initializer_list<const char*> names)
+    {
+        const int ups = m_events.Count(wxEVT_KEY_UP);
+        PressKeysAt(names);
+        const int expected = ups + static_cast<int>(names.size());
+        EXPECT_TRUE(
+            WaitUntil([&] { return m_events.Count(wxEVT_KEY_UP) >= expected; }))
+            << "the keys were not released";
+    }
+};
+
+TEST_F(DesktopKeyTest, CtrlAInEachFieldOpensTheAboutBox)
+{
+    for (SourceField f = SourceField_Decimal; f <= SourceField_Binary; ++f)
+    {
+        SCOPED_TRACE(Label(f)->GetLabel());
+        // Digits only: they are digits in every layout's first level.
+        TypeInto(Field(f), "10");
+        ExpectAboutBox about(Frame());
+        wxTEST_DIALOG(PressKeysAtAndWait({"LCTL", "AC01"}), about);
+        EXPECT_EQ(about.TimesShown(), 1);
+        long from = 0;
+        long to = 0;
+        Field(f)->GetSelection(&from, &to);
+        EXPECT_EQ(from, to) << "the key selected the field's text";
+        EXPECT_EQ(Field(f)->GetValue(), "10");
+    }
+}
+
+TEST_F(DesktopKeyTest, AltXInAFieldClosesTheWindow)
+{
+    TypeInto(Field(SourceField_Hex), "10");
+    PressKeysAt({"LALT", "AB02"});
+    EXPECT_TRUE(WaitUntil([this] { return !FrameExists(); }))
+        << "the window is still open";
+}
+
+TEST_F(DesktopKeyTest, EnterInAFieldConverts)
+{
+    TypeInto(Field(SourceField_Decimal), "255");
+    PressKeysAtAndWait({"RTRN"});
+    EXPECT_EQ(Texts(), (FieldTexts{"255", "FF", "11111111"}));
+}
+#endif // GDK_WINDOWING_X11
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CaptureStderr();
+    const int status = RunGuiTests(argc, argv);
+    ReleaseStderr();
+    return status;
+}
