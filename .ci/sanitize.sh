@@ -5,11 +5,12 @@
 # checks the number-step tests; the window tests run without it, since GTK,
 # GLib and fontconfig keep caches and singletons alive until exit that it
 # would report as leaks. The window tests' memory is watched by the stress
-# tests instead.
+# tests instead. The desktops are installed first, so that the desktop matrix
+# runs here too rather than being disabled.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh build test clang
+scripts/deps.sh build test clang desktops
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 timeout 1500 scripts/on-display.sh \
