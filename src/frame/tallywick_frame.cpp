@@ -4,6 +4,9 @@
 #include "build_config.h"
 #include "number_text.h"
 #include "tallywick_icon.h"
+#ifdef __WXMSW__
+#include "dialog_on_screen.h"
+#endif
 
 #include <wx/accel.h>
 #include <wx/button.h>
@@ -56,6 +59,11 @@ TallywickFrame::TallywickFrame(const wxString& title, const wxPoint& pos,
         auto* field = new wxTextCtrl(panel, ID_NumberField, wxEmptyString,
                                      wxDefaultPosition, wxDefaultSize,
                                      wxTE_PROCESS_ENTER);
+#ifdef __WXMSW__
+        // An edit control holds 30,000 characters unless told otherwise and
+        // cuts a longer paste; 0 raises the limit to the system's maximum.
+        field->SetMaxLength(0);
+#endif
         grid->Add(field, cell);
         return field;
     };
@@ -129,6 +137,9 @@ void TallywickFrame::OnQuit(wxCommandEvent& WXUNUSED(event)) { Close(true); }
 
 void TallywickFrame::OnAbout(wxCommandEvent& WXUNUSED(event))
 {
+#ifdef __WXMSW__
+    const DialogOnScreenGuard onScreen(this);
+#endif
     wxMessageBox("Tallywick is a simple little program I wrote to help\n"
                  "me convert numbers more easily than using the\n"
                  "Windows Calculator app.\n \n" +
