@@ -5,7 +5,8 @@ include(GNUInstallDirs)
 # The date of the release named by PROJECT_VERSION: change both together.
 set(TALLYWICK_RELEASE_DATE "2026-12-18")
 set(TALLYWICK_APP_ID "com.pellucan.Tallywick")
-set(TALLYWICK_MAINTAINER "Pellucan Software <support@pellucan.com>")
+set(TALLYWICK_VENDOR "Pellucan Software")
+set(TALLYWICK_MAINTAINER "${TALLYWICK_VENDOR} <support@pellucan.com>")
 set(TALLYWICK_ICON_SIZES 16 32 48 64 128 256)
 
 # Debian looks for the documents under the package's own (lower-case) name.
@@ -24,6 +25,15 @@ set(_component tallywick)
 install(TARGETS tallywick
     RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT ${_component}
     BUNDLE DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT ${_component})
+
+# The Windows installer (data/windows/tallywick.nsi, made by
+# scripts/release.sh) takes the release's facts from here; its copyright
+# line is the About box's.
+if(WIN32)
+    string(REGEX REPLACE "\\\\n.*" "" TALLYWICK_COPYRIGHT "${AboutClosingLines}")
+    configure_file("${PROJECT_SOURCE_DIR}/data/windows/release.nsh.in"
+        "${PROJECT_BINARY_DIR}/release.nsh" @ONLY)
+endif()
 
 # The rest is the desktop integration (freedesktop.org) and the Debian
 # package; other systems get the program alone from this file.
@@ -120,7 +130,7 @@ install(FILES "${_data}/copyright" "${_out}/changelog.gz"
 # The Debian package.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tallywick)
-set(CPACK_PACKAGE_VENDOR "Pellucan Software")
+set(CPACK_PACKAGE_VENDOR "${TALLYWICK_VENDOR}")
 set(CPACK_PACKAGE_CONTACT "${TALLYWICK_MAINTAINER}")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${WebsiteAddress}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages a task needs, only those that are missing.
 # Usage: scripts/deps.sh GROUP...
-#   (groups: build, test, fuzz, windows, icons, bench, package)
+#   (groups: build, test, fuzz, windows, icons, bench, package, release)
 set -eu
 
 packages=""
@@ -20,6 +20,7 @@ for group in "$@"; do
     package) packages="$packages dpkg-dev file lintian desktop-file-utils
                       appstream groff-base man-db devscripts xdotool x11-utils
                       python3-gi gir1.2-gtk-3.0" ;;
+    release) packages="$packages git dpkg-dev file nsis zip wx3.2-headers" ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
     esac
 done
