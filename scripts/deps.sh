@@ -14,7 +14,7 @@ for group in "$@"; do
     fuzz) packages="$packages clang libclang-rt-14-dev" ;;
     windows) packages="$packages cmake ninja-build dpkg-dev googletest
                       g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth dbus
-                      xdotool xclip" ;;
+                      xdotool xclip unzip procps" ;;
     icons) packages="$packages librsvg2-bin icoutils imagemagick" ;;
     bench) packages="$packages libbenchmark-dev libx11-dev libxdamage-dev" ;;
     package) packages="$packages dpkg-dev file lintian desktop-file-utils
