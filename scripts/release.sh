@@ -35,7 +35,9 @@ cmake --preset package --fresh >/dev/null
 cmake --build --preset package --parallel "$jobs"
 package_build=build/package
 rm -f "$package_build"/tallywick_*.deb
-cpack --preset package >/dev/null
+# The .deb's ar archive records the modes of the files CPack writes for it,
+# which follow the umask.
+(umask 022 && cpack --preset package >/dev/null)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' \
     "$package_build/CMakeCache.txt")
 [ -n "$version" ] || fail "no version in $package_build/CMakeCache.txt"
