@@ -61,6 +61,8 @@ wx_options=(
     -DwxBUILD_SHARED=OFF -DwxBUILD_MONOLITHIC=OFF -DwxBUILD_PRECOMP=ON
     -DwxBUILD_SAMPLES=OFF -DwxBUILD_TESTS=OFF -DwxBUILD_DEMOS=OFF
     -DwxBUILD_BENCHMARKS=OFF
+    # no build date in wxGetLibraryVersionInfo, so any build gives one exe
+    -DwxUSE_REPRODUCIBLE_BUILD=ON
     # third-party libraries
     -DwxUSE_REGEX=OFF -DwxUSE_ZLIB=OFF -DwxUSE_EXPAT=OFF -DwxUSE_LIBJPEG=OFF
     -DwxUSE_LIBPNG=OFF -DwxUSE_LIBTIFF=OFF -DwxUSE_NANOSVG=OFF
