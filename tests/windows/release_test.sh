@@ -61,8 +61,12 @@ uninstall.exe"
 [ "$(cd "$installed" 2>/dev/null && LC_ALL=C ls)" = "$expected_files" ] ||
     fail "C:\\Program Files\\Tallywick holds: $(ls "$installed" 2>&1)"
 echo "C:\\Program Files\\Tallywick holds $(echo "$expected_files" | tr '\n' ' ')"
-grep -q 'GCC Runtime Library Exception' "$installed/THIRD-PARTY-NOTICES.txt" ||
-    fail "the installed notices lack the GCC runtime's"
+# The licences of the three libraries linked in, in the Debian texts.
+for licence in 'wxWindows Library Licence, Version 3.1' \
+    'Files: mingw-w64-libraries/winpthreads/\*' 'GCC RUNTIME LIBRARY EXCEPTION'; do
+    grep -q "$licence" "$installed/THIRD-PARTY-NOTICES.txt" ||
+        fail "the installed notices lack '$licence'"
+done
 
 shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tallywick.lnk"
 [ -f "$shortcut" ] || fail "no Start-menu shortcut for all users"
