@@ -12,6 +12,8 @@ fail() { echo "package.sh: $*" >&2; exit 1; }
 
 scripts/deps.sh build test package
 
+# A group-writable umask must not leak into the installed directories.
+umask 002
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
