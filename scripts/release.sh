@@ -97,6 +97,7 @@ artifacts=("$deb" "$name-setup.exe" "$name.zip" "tallywick-$version.tar.gz")
     cd dist
     chmod 0644 "${artifacts[@]}"
     sha256sum -- "${artifacts[@]}" >SHA256SUMS
+    chmod 0644 SHA256SUMS
 )
 
 echo "== dist/ ($((SECONDS - start)) s)"
