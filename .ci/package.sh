@@ -1,40 +1,30 @@
 #!/bin/bash
-# CI: builds the Debian package through the packaging preset, checks the
-# installed tree and the .deb with Debian's validators, builds it again in
-# another directory to prove it reproducible, then installs it with apt,
-# starts the installed program on a virtual display, closes it and removes
-# the package again.
+# CI: checks the Debian package of the release, after .ci/release.sh (which
+# built it in build/package and proved it reproducible): the installed tree
+# and the .deb with Debian's validators and the build's flags, then installs
+# it with apt, starts the installed program on a virtual display, closes it
+# and removes the package again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
 fail() { echo "package.sh: $*" >&2; exit 1; }
-# The clone may belong to another user than the one running CI.
-git() { command git -c safe.directory="$root" "$@"; }
 
 scripts/deps.sh build test package
 
-# A group-writable umask must not leak into the package's directories.
+# A group-writable umask must not leak into the installed directories.
 umask 002
-# The commit's time; where there is no history, the package build takes the
-# release date by itself.
-if SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null); then
-    export SOURCE_DATE_EPOCH
-fi
-
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-echo "== Package workflow (configure, build, test, package)"
-rm -f build/package/tallywick_*.deb
-timeout 600 scripts/on-display.sh cmake --workflow --preset package --fresh
 build=build/package
+[ -f "$build/CMakeCache.txt" ] ||
+    fail "no $build: run .ci/release.sh (scripts/release.sh) first"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-debs=("$build"/tallywick_*.deb)
-[ ${#debs[@]} -eq 1 ] || fail "expected one .deb, found ${debs[*]}"
-deb=${debs[0]}
-[ "$(basename "$deb")" = "tallywick_${version}_$(dpkg --print-architecture).deb" ] ||
-    fail "unexpected package file name $deb"
+deb=dist/tallywick_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || fail "no $deb: run .ci/release.sh first"
+cmp "$deb" "$build/$(basename "$deb")" ||
+    fail "$deb is not the package built in $build"
 
 echo "== Installed tree"
 stage=$work/stage
@@ -97,26 +87,24 @@ file "$bin" | grep -q ', stripped' || fail "binary not stripped"
 # Fortify shows in the binary only where a call needs a run-time check, and
 # this program has none; the flag itself is checked below.
 hardening-check --nofortify --nocfprotection "$bin"
-unfortified=$(grep -rL --include=flags.make -e -D_FORTIFY_SOURCE=2 "$build/src")
-[ -z "$unfortified" ] || fail "built without _FORTIFY_SOURCE=2: $unfortified"
+# Every generator writes compile_commands.json (the package preset asks for
+# it); a check that examines no unit fails.
+/usr/bin/python3 - "$build/compile_commands.json" <<'PY' || fail "fortify"
+import json
+import shlex
+import sys
 
-echo "== Reproducible: a second build in another directory"
-copy=$work/copy
-mkdir -p "$copy"
-git ls-files -z --cached --others --exclude-standard |
-    tar --null -T - -cf - | tar -C "$copy" -xf -
-(
-    cd "$copy"
-    cmake --preset package -DTALLYWICK_BUILD_TESTS=OFF >/dev/null
-    cmake --build --preset package >/dev/null
-    cpack --preset package >/dev/null
-)
-if ! cmp "$deb" "$copy/$deb"; then
-    if command -v diffoscope >/dev/null; then
-        diffoscope "$deb" "$copy/$deb" || true
-    fi
-    fail "two builds from the same sources differ"
-fi
+with open(sys.argv[1]) as f:
+    units = json.load(f)
+if not units:
+    sys.exit("compile_commands.json names no unit")
+bare = [u["file"] for u in units
+        if "-D_FORTIFY_SOURCE=2" not in (u.get("arguments")
+                                         or shlex.split(u["command"]))]
+if bare:
+    sys.exit("built without -D_FORTIFY_SOURCE=2: " + " ".join(bare))
+print("all %d units built with -D_FORTIFY_SOURCE=2" % len(units))
+PY
 
 echo "== Install with apt and start the installed program"
 DEBIAN_FRONTEND=noninteractive apt-get install -y "$root/$deb"

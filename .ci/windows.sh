@@ -1,11 +1,22 @@
 #!/bin/bash
-# CI: cross-builds the self-contained 64-bit tallywick.exe and runs the
-# Windows checks under Wine (number-step tests, imports, smoke test of the
-# real program). wxWidgets for Windows comes from the cache outside the
-# clone after the first run on a machine.
+# CI: the Windows checks, after .ci/release.sh. Builds the test programs in
+# build/windows beside the released tallywick.exe and runs them under Wine
+# (number-step tests against the C runtime, imports, smoke tests at 96 and
+# 144 DPI, pastes); then installs, starts and uninstalls the release's
+# installer and unpacks and starts its zip, as a user would. wxWidgets for
+# Windows comes from the cache outside the clone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# With an empty cache about 6 minutes on 2 cores, wxWidgets 4.5 of them;
-# bounded well above that.
+fail() { echo "windows.sh: $*" >&2; exit 1; }
+zips=(dist/Tallywick-*-win64.zip)
+[ -f "${zips[0]}" ] || fail "no release in dist/: run .ci/release.sh first"
+
 timeout 1500 scripts/build-windows.sh
+# The program under test is the one released.
+name=$(basename "${zips[0]}" .zip)
+unzip -p "${zips[0]}" "$name/tallywick.exe" |
+    cmp - build/windows/src/app/tallywick.exe ||
+    fail "build/windows/src/app/tallywick.exe is not the released program"
+
+timeout 900 scripts/on-display.sh bash tests/windows/release_test.sh dist

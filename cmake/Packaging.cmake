@@ -3,7 +3,8 @@
 include(GNUInstallDirs)
 
 set(TALLYWICK_APP_ID "com.pellucan.Tallywick")
-set(TALLYWICK_MAINTAINER "Pellucan Software <support@pellucan.com>")
+set(TALLYWICK_VENDOR "Pellucan Software")
+set(TALLYWICK_MAINTAINER "${TALLYWICK_VENDOR} <support@pellucan.com>")
 # The PNG icons' sizes, from the one list that res/make-icons.sh and the
 # checks read too.
 file(STRINGS "${PROJECT_SOURCE_DIR}/res/icon-sizes" _sizes REGEX "^png ")
@@ -31,6 +32,15 @@ set(_component tallywick)
 install(TARGETS tallywick
     RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT ${_component}
     BUNDLE DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT ${_component})
+
+# The Windows installer (data/windows/tallywick.nsi, made by
+# scripts/release.sh) takes the release's facts from here; its copyright
+# line is the About box's.
+if(WIN32)
+    string(REGEX REPLACE "\\\\n.*" "" TALLYWICK_COPYRIGHT "${AboutClosingLines}")
+    configure_file("${PROJECT_SOURCE_DIR}/data/windows/release.nsh.in"
+        "${PROJECT_BINARY_DIR}/release.nsh" @ONLY)
+endif()
 
 # The rest is the desktop integration (freedesktop.org) and the Debian
 # package; other systems get the program alone from this file.
@@ -133,7 +143,7 @@ install(FILES "${_out}/copyright" "${_out}/changelog.gz"
 # The Debian package.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tallywick)
-set(CPACK_PACKAGE_VENDOR "Pellucan Software")
+set(CPACK_PACKAGE_VENDOR "${TALLYWICK_VENDOR}")
 set(CPACK_PACKAGE_CONTACT "${TALLYWICK_MAINTAINER}")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${WebsiteAddress}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY

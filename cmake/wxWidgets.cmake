@@ -9,6 +9,11 @@ find_package(wxWidgets 3.2 CONFIG QUIET COMPONENTS core base)
 if(TARGET wx::core AND TARGET wx::base)
     add_library(tallywick_wx_base INTERFACE)
     target_link_libraries(tallywick_wx_base INTERFACE wx::base)
+    # wx's inline code names its headers (__FILE__): keep where this machine
+    # installed them out of the program.
+    get_filename_component(_wx_prefix "${wxWidgets_DIR}/../../.." ABSOLUTE)
+    target_compile_options(tallywick_wx_base INTERFACE
+        "-ffile-prefix-map=${_wx_prefix}/=wx/")
     add_library(tallywick_wx_core INTERFACE)
     target_link_libraries(tallywick_wx_core INTERFACE wx::core wx::base)
 else()

@@ -3,11 +3,13 @@
 # checks under Wine on a virtual display. Installs what is missing first.
 #
 # Usage: scripts/build-windows.sh [--no-tests]
+#   --no-tests  builds the program alone and runs nothing (scripts/release.sh)
 #
 # wxWidgets for Windows is built once from Debian's own source package, as
 # static libraries with only what Tallywick uses, into a cache outside the
-# clone (${XDG_CACHE_HOME:-~/.cache}/tallywick/) that later runs reuse.
-# TALLYWICK_WINDOWS_BUILD names the build folder (default build/windows).
+# clone (${XDG_CACHE_HOME:-~/.cache}/tallywick/) that later runs reuse. The
+# program is configured with the `windows` preset; TALLYWICK_WINDOWS_BUILD
+# names another build folder than its build/windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -59,6 +61,8 @@ wx_options=(
     -DwxBUILD_SHARED=OFF -DwxBUILD_MONOLITHIC=OFF -DwxBUILD_PRECOMP=ON
     -DwxBUILD_SAMPLES=OFF -DwxBUILD_TESTS=OFF -DwxBUILD_DEMOS=OFF
     -DwxBUILD_BENCHMARKS=OFF
+    # no build date in wxGetLibraryVersionInfo, so any build gives one exe
+    -DwxUSE_REPRODUCIBLE_BUILD=ON
     # third-party libraries
     -DwxUSE_REGEX=OFF -DwxUSE_ZLIB=OFF -DwxUSE_EXPAT=OFF -DwxUSE_LIBJPEG=OFF
     -DwxUSE_LIBPNG=OFF -DwxUSE_LIBTIFF=OFF -DwxUSE_NANOSVG=OFF
@@ -101,9 +105,12 @@ wx_options=(
     -DwxUSE_SPLASH=OFF -DwxUSE_CREDENTIALDLG=OFF -DwxUSE_FINDREPLDLG=OFF
     -DwxUSE_PREFERENCES_EDITOR=OFF -DwxUSE_RICHMSGDLG=OFF
 )
+# How the entry is made beyond those options: change this line to start
+# every cache afresh.
+wx_recipe="sources prefix-mapped to their own folder, no install prefix"
 options_hash=$(
     {
-        printf '%s\n' "${wx_options[@]}"
+        printf '%s\n' "${wx_options[@]}" "$wx_recipe"
         cat "$toolchain"
         x86_64-w64-mingw32-g++-posix -dumpfullversion
     } | sha256sum | cut -c1-12
@@ -129,11 +136,18 @@ else
             src=$(find . -maxdepth 1 -type d -name 'wxwidgets3.2-*') &&
             [ -d "$src" ] &&
             start=$(date +%s) &&
+            # No path of this machine's may reach the program: wx's own
+            # messages name wxwidgets3.2-<version>/src/... (__FILE__), and
+            # with no prefix at configure time wx compiles in no install
+            # prefix (wxGetInstallPrefix is empty, as for any Windows
+            # program); the prefix is given when installing.
+            map="-ffile-prefix-map=$PWD/=" &&
             cmake -S "$src" -B build -G Ninja \
                 -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-                -DCMAKE_INSTALL_PREFIX="$wx_prefix" "${wx_options[@]}" &&
+                -DCMAKE_C_FLAGS="$map" -DCMAKE_CXX_FLAGS="$map" \
+                -DCMAKE_INSTALL_PREFIX= "${wx_options[@]}" &&
             cmake --build build --parallel "$jobs" &&
-            cmake --install build &&
+            cmake --install build --prefix "$wx_prefix" &&
             echo "wxWidgets build took $(($(date +%s) - start)) s" \
                 "on $jobs jobs"
     ) >"$wx_prefix.log" 2>&1 || {
@@ -147,11 +161,11 @@ else
 fi
 flock -u 9
 
-cmake -S . -B "$build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+if [ "$run_tests" -eq 1 ]; then tests=ON; else tests=OFF; fi
+cmake --preset windows -B "$build" \
     -DCMAKE_PREFIX_PATH="$wx_prefix" \
     -DwxWidgets_DIR="$wx_prefix/lib/cmake/wxWidgets" \
-    -DCMAKE_BUILD_TYPE=Release -DTALLYWICK_WERROR=ON
+    -DTALLYWICK_BUILD_TESTS="$tests"
 cmake --build "$build" --parallel "$jobs"
 echo "Built $build/src/app/tallywick.exe"
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages a task needs, only those that are missing.
 # Usage: scripts/deps.sh GROUP...
-#   (groups: lint, build, test, desktops, clang, windows, icons, package)
+#   (groups: lint, build, test, desktops, clang, windows, icons, package,
+#    release)
 set -eu
 
 packages=""
@@ -23,11 +24,12 @@ for group in "$@"; do
                        x11-xkb-utils x11-utils" ;;
     windows) packages="$packages cmake ninja-build dpkg-dev googletest
                       g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth dbus
-                      xdotool xclip" ;;
+                      xdotool xclip unzip procps" ;;
     icons) packages="$packages librsvg2-bin icoutils imagemagick" ;;
     package) packages="$packages dpkg-dev file lintian desktop-file-utils
                       appstream groff-base man-db devscripts xdotool x11-utils
                       python3-gi gir1.2-gtk-3.0" ;;
+    release) packages="$packages git dpkg-dev file nsis zip wx3.2-headers" ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
     esac
 done

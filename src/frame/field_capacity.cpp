@@ -1,6 +1,6 @@
 // The number fields' capacity. A GtkEntry holds at most 65,534 bytes of
 // UTF-8 (65,535 with the terminating NUL) and cuts a longer insertion to
-// what fits.
+// what fits; an edit control holds 30,000 characters unless told otherwise.
 #include "field_capacity.h"
 
 #include <wx/textctrl.h>
@@ -33,7 +33,7 @@ void RefuseTooLong(GtkEditable* editable, const gchar* text, gint length,
 
 } // namespace
 
-void RefuseInsertionsTooLongToHold(wxTextCtrl& field)
+void KeepInsertionsWhole(wxTextCtrl& field)
 {
     GtkWidget* widget = field.GetHandle();
     if (GTK_IS_ENTRY(widget))
@@ -65,7 +65,15 @@ bool CanHoldClipboardPaste(const wxTextCtrl& field)
 
 #else
 
-void RefuseInsertionsTooLongToHold(wxTextCtrl& /* field */) {}
+void KeepInsertionsWhole(wxTextCtrl& field)
+{
+#ifdef __WXMSW__
+    // 0 raises the limit to the system's maximum.
+    field.SetMaxLength(0);
+#else
+    wxUnusedVar(field);
+#endif
+}
 
 bool CanHoldClipboardPaste(const wxTextCtrl& /* field */) { return true; }
 

@@ -5,10 +5,12 @@
 
 class wxTextCtrl;
 
-// Makes `field` refuse, whole, any insertion (typed, dropped or pasted) that
-// it could not hold whole, where the native control would keep the start of
-// it and silently drop the rest.
-void RefuseInsertionsTooLongToHold(wxTextCtrl& field);
+// Keeps `field` from ever cutting what is typed, dropped or pasted into it,
+// where the native control would keep the start and silently drop the rest.
+// Where the control's limit can be raised (an edit control's 30,000
+// characters), it is, so the field holds any paste whole; where it cannot
+// (GtkEntry's), an insertion the field could not hold whole is refused whole.
+void KeepInsertionsWhole(wxTextCtrl& field);
 
 // Whether `field` can hold the text on the clipboard in place of its
 // selection. True also when the clipboard cannot be read or holds no text:

@@ -6,6 +6,9 @@
 #include "key_accelerators.h"
 #include "number_text.h"
 #include "tallywick_icon.h"
+#ifdef __WXMSW__
+#include "dialog_on_screen.h"
+#endif
 
 #include <wx/button.h>
 #include <wx/log.h>
@@ -88,7 +91,7 @@ TallywickFrame::TallywickFrame(const wxString& title, const wxPoint& pos,
     {
         grid->Add(new wxStaticText(panel, wxID_ANY, label), cell);
         auto* field = new NumberField(panel);
-        RefuseInsertionsTooLongToHold(*field);
+        KeepInsertionsWhole(*field);
         grid->Add(field, cell);
         return field;
     };
@@ -164,6 +167,9 @@ void TallywickFrame::OnQuit(wxCommandEvent& WXUNUSED(event)) { Close(true); }
 
 void TallywickFrame::OnAbout(wxCommandEvent& WXUNUSED(event))
 {
+#ifdef __WXMSW__
+    const DialogOnScreenGuard onScreen(this);
+#endif
     wxMessageBox("Tallywick is a simple little program I wrote to help\n"
                  "me convert numbers more easily than using the\n"
                  "Windows Calculator app.\n \n" +

@@ -6,9 +6,14 @@
 #include "strtoul_reference.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <wx/msw/wrapwin.h>
+#endif
 
+#include <cctype>
 #include <cerrno>
 #include <cinttypes>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -358,16 +363,53 @@ TEST(ParseNumberDifferentialTest, AgreesOnEveryShortAsciiText)
     }
 }
 
-// The model itself is checked against this machine's C library, which
-// scans the same way but in 64 bits: the end of the scan must agree always,
-// and the value wherever 64 bits and 32 bits cannot differ.
-TEST(StrtoulReferenceTest, AgreesWithTheCLibrary)
+// True where the text, after its blanks and sign, starts with a 0x that no
+// hex digit follows: the C standard scans the 0 alone, while Microsoft's
+// runtimes scan nothing at all.
+[[maybe_unused]] bool HexPrefixWithoutDigit(const std::string& text)
+{
+    std::size_t i = text.find_first_not_of(" \t\n\v\f\r");
+    if (i == std::string::npos)
+        return false;
+    if (text[i] == '+' || text[i] == '-')
+        i++;
+    if (i + 1 >= text.size() || text[i] != '0' ||
+        (text[i + 1] != 'x' && text[i + 1] != 'X'))
+        return false;
+    return i + 2 == text.size() ||
+           !std::isxdigit(static_cast<unsigned char>(text[i + 2]));
+}
+
+bool HasMinusSign(const std::string& text)
+{
+    const auto sign = text.find_first_not_of(" \t\n\v\f\r");
+    return sign != std::string::npos && text[sign] == '-';
+}
+
+// Wine's C runtimes (msvcrt.dll and ucrtbase.dll of Wine 8) give 1 for a
+// minus sign before an out-of-range magnitude, where the C standard, and
+// Microsoft's documentation of its own runtime, give ULONG_MAX. Both flag
+// the range error.
+bool RunsOnWine()
 {
 #ifdef _WIN32
-    // msvcrt's strtoull is no such oracle: it takes "0x" with no hex digit
-    // after it as no number at all, where the C standard scans the "0".
-    GTEST_SKIP() << "the Windows C library scans \"0x\" differently";
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
 #endif
+}
+
+// The model itself is checked against the C library the tests run on. Where
+// unsigned long has 32 bits (Windows), strtoul is the very function the
+// model describes, and the two must agree on the end of the scan, the value
+// and the range error. Where it has 64 (glibc), strtoull scans the same way
+// in 64 bits: the end must agree always, and the value wherever 64 bits and
+// 32 bits cannot differ.
+TEST(StrtoulReferenceTest, AgreesWithTheCLibrary)
+{
+    [[maybe_unused]] const bool wine = RunsOnWine();
+    int minusOverflows = 0;
     std::mt19937 random(12345);
     for (int i = 0; i < 100000; ++i)
     {
@@ -390,6 +432,21 @@ TEST(StrtoulReferenceTest, AgreesWithTheCLibrary)
             const reference::StrtoulResult r = reference::Strtoul32(text, base);
             char* end = nullptr;
             errno = 0;
+#if ULONG_MAX == 0xFFFFFFFFul
+            if (base == 16 && HexPrefixWithoutDigit(narrow))
+                continue;
+            const unsigned long value =
+                std::strtoul(narrow.c_str(), &end, base);
+            ASSERT_EQ(static_cast<std::size_t>(end - narrow.c_str()), r.end);
+            ASSERT_EQ(errno == ERANGE, r.rangeError);
+            if (r.rangeError && HasMinusSign(narrow))
+            {
+                minusOverflows++;
+                if (wine)
+                    continue;
+            }
+            ASSERT_EQ(value, r.value);
+#else
             const unsigned long long value =
                 std::strtoull(narrow.c_str(), &end, base);
             const bool overflow64 = errno == ERANGE;
@@ -398,22 +455,26 @@ TEST(StrtoulReferenceTest, AgreesWithTheCLibrary)
             if (overflow64)
                 continue;
             // Below 2^64 the 64-bit result gives the sign and magnitude.
-            const auto sign = narrow.find_first_not_of(" \t\n\v\f\r");
-            const bool negative =
-                sign != std::string::npos && narrow[sign] == '-';
+            const bool negative = HasMinusSign(narrow);
             const unsigned long long magnitude = negative ? 0 - value : value;
             if (magnitude > kMax)
             {
                 ASSERT_TRUE(r.rangeError);
                 ASSERT_EQ(r.value, kMax);
+                if (negative)
+                    minusOverflows++;
             }
             else
             {
                 ASSERT_FALSE(r.rangeError);
                 ASSERT_EQ(r.value, static_cast<std::uint32_t>(value));
             }
+#endif
         }
     }
+    // The texts include the rule that is 32-bit only: an overflow beats a
+    // minus sign.
+    EXPECT_GT(minusOverflows, 0);
 }
 
 } // namespace
