@@ -27,7 +27,8 @@ namespace
 // offsets, which are known only once the field is on screen; before that the
 // height comes out short of GTK's own, and the top and bottom of the digits
 // are cut, the more the larger the theme's font. This field is as tall as GTK
-// makes it for the theme's font; its width is the toolkit's default.
+// makes it for the theme's font; its width is the toolkit's default. It
+// never cuts what is put into it.
 class NumberField : public wxTextCtrl
 {
 public:
@@ -38,6 +39,7 @@ public:
         // The base class cached its own best size while it was being made.
         InvalidateBestSize();
         SetInitialSize();
+        KeepInsertionsWhole(*this);
     }
 
 protected:
@@ -91,7 +93,6 @@ TallywickFrame::TallywickFrame(const wxString& title, const wxPoint& pos,
     {
         grid->Add(new wxStaticText(panel, wxID_ANY, label), cell);
         auto* field = new NumberField(panel);
-        KeepInsertionsWhole(*field);
         grid->Add(field, cell);
         return field;
     };
