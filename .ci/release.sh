@@ -32,15 +32,21 @@ echo "second release run: $((SECONDS - start)) s"
 echo "== The same bytes from both"
 [ "$(ls dist)" = "$(ls "$copy/tallywick/dist")" ] ||
     fail "the two runs made different files"
-for file in dist/*; do
-    if ! cmp "$file" "$copy/tallywick/$file"; then
+same_in_both() {
+    if ! cmp "$1" "$copy/tallywick/$1"; then
         if command -v diffoscope >/dev/null; then
-            diffoscope "$file" "$copy/tallywick/$file" || true
+            diffoscope "$1" "$copy/tallywick/$1" || true
         fi
-        fail "${file#dist/} differs between the two runs"
+        fail "${1#dist/} differs between the two runs"
     fi
-    echo "identical: ${file#dist/} ($(stat -c %s "$file") bytes)"
+    echo "identical: ${1#dist/} ($(stat -c %s "$1") bytes)"
+}
+# The artifacts first, so that a difference names the file that differs;
+# the checksums over them last.
+for file in dist/*; do
+    [ "$file" = dist/SHA256SUMS ] || same_in_both "$file"
 done
+same_in_both dist/SHA256SUMS
 
 echo "== Checksums"
 (cd dist && sha256sum --strict -c SHA256SUMS)

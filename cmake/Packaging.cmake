@@ -171,6 +171,8 @@ set(CPACK_INSTALL_CMAKE_PROJECTS
 # in, rather than the build's own times, so that two builds of the same
 # sources still give the same bytes.
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake")
+# Installed-Size counted as dpkg counts it, not from the staging disk.
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/DebInstalledSize.cmake")
 file(WRITE "${CPACK_PROJECT_CONFIG_FILE}" "\
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     set(ENV{SOURCE_DATE_EPOCH} ${TALLYWICK_RELEASE_EPOCH})
