@@ -112,49 +112,47 @@ Window XWindowOf(GtkWidget* toplevel)
     return GDK_WINDOW_XID(gtk_widget_get_window(toplevel));
 }
 
-bool HasWindowManager()
+// A property of `window` of 32-bit items, up to `length` of them; nothing
+// when the window has no such property of that type.
+std::optional<std::vector<long>> Property(Window window, const char* name,
+                                          Atom type, long length)
 {
     Display* display = XDisplay();
-    Atom type = None;
+    Atom actualType = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    const bool found =
-        XGetWindowProperty(
-            display, DefaultRootWindow(display),
-            XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
-            False, XA_WINDOW, &type, &format, &count, &remaining,
-            &data) == Success &&
-        count == 1;
+    std::optional<std::vector<long>> items;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False),
+                           0, length, False, type, &actualType, &format, &count,
+                           &remaining, &data) == Success &&
+        data && format == 32 && actualType == type)
+    {
+        // Format 32 comes as an array of long.
+        const auto* values = reinterpret_cast<const long*>(data);
+        items = std::vector<long>(values, values + count);
+    }
     if (data)
         XFree(data);
-    return found;
+    return items;
+}
+
+bool HasWindowManager()
+{
+    const auto check = Property(DefaultRootWindow(XDisplay()),
+                                "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
+    return check && check->size() == 1;
 }
 
 // The window manager's decorations around the window (left, right, top,
 // bottom), once it has told them.
 std::optional<std::vector<long>> FrameExtents(GtkWidget* toplevel)
 {
-    Display* display = XDisplay();
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    std::optional<std::vector<long>> extents;
-    if (XGetWindowProperty(display, XWindowOf(toplevel),
-                           XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0,
-                           4, False, XA_CARDINAL, &type, &format, &count,
-                           &remaining, &data) == Success &&
-        data && format == 32 && count == 4)
-    {
-        // Format 32 comes as an array of long.
-        const auto* values = reinterpret_cast<const long*>(data);
-        extents = std::vector<long>(values, values + 4);
-    }
-    if (data)
-        XFree(data);
+    auto extents =
+        Property(XWindowOf(toplevel), "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
+    if (extents && extents->size() != 4)
+        extents.reset();
     return extents;
 }
 
@@ -244,13 +242,7 @@ protected:
         FrameFixture::SetUp();
         if (HasFatalFailure())
             return;
-        m_controls = {Label(SourceField_Decimal),
-                      Field(SourceField_Decimal),
-                      Label(SourceField_Hex),
-                      Field(SourceField_Hex),
-                      Label(SourceField_Binary),
-                      Field(SourceField_Binary),
-                      ConvertButton()};
+        m_controls = ControlsInCreationOrder();
         WaitUntilSettled();
     }
 

@@ -49,14 +49,8 @@ TEST_F(WindowTest, LaysOutThreeLabelledRowsAboveACentredButton)
 {
     // Creation order ties each label to its field for screen readers.
     wxWindowList& children = ConvertButton()->GetParent()->GetChildren();
-    const wxWindow* expectedOrder[] = {Label(SourceField_Decimal),
-                                       Field(SourceField_Decimal),
-                                       Label(SourceField_Hex),
-                                       Field(SourceField_Hex),
-                                       Label(SourceField_Binary),
-                                       Field(SourceField_Binary),
-                                       ConvertButton()};
-    ASSERT_EQ(children.size(), std::size(expectedOrder));
+    const std::vector<wxWindow*> expectedOrder = ControlsInCreationOrder();
+    ASSERT_EQ(children.size(), expectedOrder.size());
     size_t i = 0;
     for (const wxWindow* child : children)
         EXPECT_EQ(child, expectedOrder[i++]) << "child " << i;

@@ -223,6 +223,18 @@ wxStaticText* FrameFixture::Label(SourceField field) const
 
 wxButton* FrameFixture::ConvertButton() const { return m_convert; }
 
+std::vector<wxWindow*> FrameFixture::ControlsInCreationOrder() const
+{
+    std::vector<wxWindow*> controls;
+    for (SourceField f = SourceField_Decimal; f <= SourceField_Binary; ++f)
+    {
+        controls.push_back(m_labels[f]);
+        controls.push_back(m_fields[f]);
+    }
+    controls.push_back(m_convert);
+    return controls;
+}
+
 FieldTexts FrameFixture::Texts() const
 {
     return {m_fields[SourceField_Decimal]->GetValue(),

@@ -19,6 +19,7 @@
 #include <memory>
 #include <ostream>
 #include <utility>
+#include <vector>
 
 class wxButton;
 class wxStaticText;
@@ -109,6 +110,9 @@ protected:
     wxTextCtrl* Field(SourceField field) const;
     wxStaticText* Label(SourceField field) const;
     wxButton* ConvertButton() const;
+    // The labels, fields and button in the order the window makes them:
+    // each label just before its field, the button last.
+    std::vector<wxWindow*> ControlsInCreationOrder() const;
     FieldTexts Texts() const;
     // Sets the three texts without any text-changed notification, so the
     // source field stays as it was.
