@@ -1,11 +1,11 @@
 // Fuzzes the number steps: ParseNumber against the strtoul model in every
 // base, and every accepted value through the three formatters and back.
+#include "number_oracle.h"
 #include "number_text.h"
 #include "strtoul_reference.h"
 
 #include <wx/string.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -108,80 +108,11 @@ void PrintText(const std::u32string& text)
     std::abort();
 }
 
-// Cross-checks the model itself against the C library where it can be asked:
-// ASCII text without NUL. glibc's strtoull is 64-bit, so its answer is
-// narrowed to the 32-bit rules by hand.
-void CheckModelAgainstLibrary(const std::u32string& text, int base,
-                              const reference::StrtoulResult& model)
-{
-    std::string narrow;
-    narrow.reserve(text.size());
-    for (const char32_t c : text)
-    {
-        if (c == 0 || c >= 0x80)
-            return;
-        // glibc 2.38 and later read a 0b prefix in base 2; the standard's
-        // strtoul does not.
-        if (base == 2 && (c == U'b' || c == U'B'))
-            return;
-        narrow.push_back(static_cast<char>(c));
-    }
-
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long raw = std::strtoull(narrow.c_str(), &end, base);
-    const bool rangeError = errno == ERANGE;
-    const auto consumed = static_cast<std::size_t>(end - narrow.c_str());
-    if (consumed != model.end)
-        Fail("model's end differs from strtoull's", text, base);
-    if (consumed == 0)
-        return;
-
-    const std::size_t sign = narrow.find_first_not_of(" \t\n\v\f\r");
-    const bool minus = narrow[sign] == '-';
-    const unsigned long long magnitude = minus ? 0ull - raw : raw;
-    std::uint32_t expected = 0xFFFFFFFFu;
-    const bool outOfRange = rangeError || magnitude > 0xFFFFFFFFull;
-    if (!outOfRange)
-    {
-        const auto m = static_cast<std::uint32_t>(magnitude);
-        expected = minus ? 0u - m : m;
-    }
-    if (model.value != expected || model.rangeError != outOfRange)
-        Fail("model's value differs from strtoull's", text, base);
-}
-
 void CheckRoundTrip(std::uint32_t value)
 {
-    char expected[40];
-
-    std::snprintf(expected, sizeof expected, "%u",
-                  static_cast<unsigned>(value));
-    const wxString decimal = FormatDecimal(value);
-    if (decimal != expected)
-        FailValue("FormatDecimal differs from %u", value);
-    if (ParseNumber(decimal, 10) != value)
-        FailValue("FormatDecimal does not parse back", value);
-
-    std::snprintf(expected, sizeof expected, "%X",
-                  static_cast<unsigned>(value));
-    const wxString hex = FormatHex(value);
-    if (hex != expected)
-        FailValue("FormatHex differs from %X", value);
-    if (ParseNumber(hex, 16) != value)
-        FailValue("FormatHex does not parse back", value);
-
-    // Every significant bit, most significant first; "0" for zero.
-    std::string bits;
-    for (std::uint32_t v = value; v != 0; v >>= 1)
-        bits.insert(bits.begin(), (v & 1u) != 0 ? '1' : '0');
-    if (bits.empty())
-        bits = "0";
-    const wxString binary = FormatBinary(value);
-    if (binary != bits.c_str())
-        FailValue("FormatBinary differs from its bits", value);
-    if (ParseNumber(binary, 2) != value)
-        FailValue("FormatBinary does not parse back", value);
+    const std::string fault = reference::FormatFault(value);
+    if (!fault.empty())
+        FailValue(fault.c_str(), value);
 }
 
 } // namespace
@@ -198,7 +129,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     for (int base = 2; base <= 36; ++base)
     {
         const reference::StrtoulResult model = reference::Strtoul32(text, base);
-        CheckModelAgainstLibrary(text, base, model);
+        const std::string fault =
+            reference::CompareWithCLibrary(text, base, model).fault;
+        if (!fault.empty())
+            Fail(("the model and the C library differ: " + fault).c_str(), text,
+                 base);
 
         const std::optional<std::uint32_t> parsed = ParseNumber(wxText, base);
         if (parsed.has_value() != reference::Accepts(text, model))

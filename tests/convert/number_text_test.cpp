@@ -3,19 +3,12 @@
 // 32-bit C library's strtoul.
 #include "number_text.h"
 
+#include "number_oracle.h"
 #include "strtoul_reference.h"
 
 #include <gtest/gtest.h>
-#ifdef _WIN32
-#include <wx/msw/wrapwin.h>
-#endif
 
-#include <cctype>
-#include <cerrno>
-#include <cinttypes>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
@@ -266,20 +259,7 @@ TEST(FormatTest, RoundTripsAndMatchesPrintf)
         values.push_back(static_cast<std::uint32_t>(random()) >>
                          (random() % 32));
     for (std::uint32_t v : values)
-    {
-        SCOPED_TRACE("value " + std::to_string(v));
-        char printed[16];
-        std::snprintf(printed, sizeof printed, "%" PRIu32, v);
-        ASSERT_EQ(FormatDecimal(v), printed);
-        std::snprintf(printed, sizeof printed, "%" PRIX32, v);
-        ASSERT_EQ(FormatHex(v), printed);
-        ASSERT_EQ(ParseNumber(FormatDecimal(v), 10), v);
-        ASSERT_EQ(ParseNumber(FormatHex(v), 16), v);
-        ASSERT_EQ(ParseNumber(FormatBinary(v), 2), v);
-        const wxString binary = FormatBinary(v);
-        ASSERT_LE(binary.length(), 32u);
-        ASSERT_TRUE(v == 0 || binary[0] == '1');
-    }
+        ASSERT_EQ(reference::FormatFault(v), "") << "value " << v;
 }
 
 // Texts made from the characters that matter to a scanner, so that blanks,
@@ -363,113 +343,22 @@ TEST(ParseNumberDifferentialTest, AgreesOnEveryShortAsciiText)
     }
 }
 
-// True where the text, after its blanks and sign, starts with a 0x that no
-// hex digit follows: the C standard scans the 0 alone, while Microsoft's
-// runtimes scan nothing at all.
-[[maybe_unused]] bool HexPrefixWithoutDigit(const std::string& text)
-{
-    std::size_t i = text.find_first_not_of(" \t\n\v\f\r");
-    if (i == std::string::npos)
-        return false;
-    if (text[i] == '+' || text[i] == '-')
-        i++;
-    if (i + 1 >= text.size() || text[i] != '0' ||
-        (text[i + 1] != 'x' && text[i + 1] != 'X'))
-        return false;
-    return i + 2 == text.size() ||
-           !std::isxdigit(static_cast<unsigned char>(text[i + 2]));
-}
-
-bool HasMinusSign(const std::string& text)
-{
-    const auto sign = text.find_first_not_of(" \t\n\v\f\r");
-    return sign != std::string::npos && text[sign] == '-';
-}
-
-// Wine's C runtimes (msvcrt.dll and ucrtbase.dll of Wine 8) give 1 for a
-// minus sign before an out-of-range magnitude, where the C standard, and
-// Microsoft's documentation of its own runtime, give ULONG_MAX. Both flag
-// the range error.
-bool RunsOnWine()
-{
-#ifdef _WIN32
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-#else
-    return false;
-#endif
-}
-
-// The model itself is checked against the C library the tests run on. Where
-// unsigned long has 32 bits (Windows), strtoul is the very function the
-// model describes, and the two must agree on the end of the scan, the value
-// and the range error. Where it has 64 (glibc), strtoull scans the same way
-// in 64 bits: the end must agree always, and the value wherever 64 bits and
-// 32 bits cannot differ.
+// The model itself is checked against the C library the tests run on.
 TEST(StrtoulReferenceTest, AgreesWithTheCLibrary)
 {
-    [[maybe_unused]] const bool wine = RunsOnWine();
     int minusOverflows = 0;
     std::mt19937 random(12345);
     for (int i = 0; i < 100000; ++i)
     {
-        std::u32string text = RandomText(random);
-        // The C library stops at a NUL, and its white space and digits
-        // depend on the locale outside ASCII: keep to printable ASCII.
-        std::string narrow;
-        bool ascii = true;
-        for (char32_t c : text)
-        {
-            ascii = ascii && c > 0 && c < 0x80;
-            narrow += static_cast<char>(c);
-        }
-        if (!ascii)
-            continue;
+        const std::u32string text = RandomText(random);
         for (int base : {10, 16, 2})
         {
-            SCOPED_TRACE("text \"" + narrow + "\" base " +
-                         std::to_string(base));
-            const reference::StrtoulResult r = reference::Strtoul32(text, base);
-            char* end = nullptr;
-            errno = 0;
-#if ULONG_MAX == 0xFFFFFFFFul
-            if (base == 16 && HexPrefixWithoutDigit(narrow))
-                continue;
-            const unsigned long value =
-                std::strtoul(narrow.c_str(), &end, base);
-            ASSERT_EQ(static_cast<std::size_t>(end - narrow.c_str()), r.end);
-            ASSERT_EQ(errno == ERANGE, r.rangeError);
-            if (r.rangeError && HasMinusSign(narrow))
-            {
-                minusOverflows++;
-                if (wine)
-                    continue;
-            }
-            ASSERT_EQ(value, r.value);
-#else
-            const unsigned long long value =
-                std::strtoull(narrow.c_str(), &end, base);
-            const bool overflow64 = errno == ERANGE;
-            ASSERT_EQ(static_cast<std::size_t>(end - narrow.c_str()), r.end);
-
-            if (overflow64)
-                continue;
-            // Below 2^64 the 64-bit result gives the sign and magnitude.
-            const bool negative = HasMinusSign(narrow);
-            const unsigned long long magnitude = negative ? 0 - value : value;
-            if (magnitude > kMax)
-            {
-                ASSERT_TRUE(r.rangeError);
-                ASSERT_EQ(r.value, kMax);
-                if (negative)
-                    minusOverflows++;
-            }
-            else
-            {
-                ASSERT_FALSE(r.rangeError);
-                ASSERT_EQ(r.value, static_cast<std::uint32_t>(value));
-            }
-#endif
+            const reference::LibraryVerdict verdict =
+                reference::CompareWithCLibrary(
+                    text, base, reference::Strtoul32(text, base));
+            ASSERT_EQ(verdict.fault, "")
+                << "text \"" << Printable(text) << "\" base " << base;
+            minusOverflows += verdict.minusOverflow;
         }
     }
     // The texts include the rule that is 32-bit only: an overflow beats a
