@@ -1,5 +1,7 @@
-// Conversion from each field, typed for real and started by Enter in the
-// field or by a click on Convert.
+// Conversion through the window: each field as the source, typed for real,
+// started by Enter in the field or by a click on Convert; every field
+// written once or none. The parse rules themselves are the number-step
+// tests'; a few of them are here end to end.
 #include "gui_fixture.h"
 
 #include <wx/textctrl.h>
@@ -14,73 +16,35 @@ struct ConvertCase
 {
     SourceField source;
     std::string typed;
-    // Nothing: no field may change.
+    // Nothing: the text is refused and no field may change.
     std::optional<FieldTexts> result;
 };
 
-const std::string kThirtyTwoOnes(32, '1');
-const FieldTexts kMaximum{"4294967295", "FFFFFFFF", kThirtyTwoOnes};
-const FieldTexts k255{"255", "FF", "11111111"};
-constexpr std::nullopt_t kUnchanged = std::nullopt;
+const FieldTexts kMaximum{"4294967295", "FFFFFFFF", std::string(32, '1')};
+constexpr std::nullopt_t kRefused = std::nullopt;
 
 const ConvertCase kConvertCases[] = {
-    // Decimal: plain numbers, zero, the limit and past it.
-    {SourceField_Decimal, "255", k255},
-    {SourceField_Decimal, "0", FieldTexts{"0", "0", "0"}},
-    {SourceField_Decimal, "-0", FieldTexts{"0", "0", "0"}},
-    {SourceField_Decimal, "007", FieldTexts{"7", "7", "111"}},
-    {SourceField_Decimal, "4294967295", kMaximum},
-    {SourceField_Decimal, "4294967296", kMaximum},
-    {SourceField_Decimal, "99999999999", kMaximum},
-    // Decimal: signs; a minus before an overflow still saturates.
-    {SourceField_Decimal, "-1", kMaximum},
-    {SourceField_Decimal, "-5",
-     FieldTexts{"4294967291", "FFFFFFFB", std::string(29, '1') + "011"}},
-    {SourceField_Decimal, "+42", FieldTexts{"42", "2A", "101010"}},
-    {SourceField_Decimal, "-4294967296", kMaximum},
-    // Decimal: blanks count before the number only.
-    {SourceField_Decimal, "  7", FieldTexts{"7", "7", "111"}},
-    {SourceField_Decimal, "7 ", kUnchanged},
-    // Decimal: other bases' digits and prefixes.
-    {SourceField_Decimal, "1F", kUnchanged},
-    {SourceField_Decimal, "0x10", kUnchanged},
-    // Decimal: no digits.
-    {SourceField_Decimal, "", kUnchanged},
-    {SourceField_Decimal, "   ", kUnchanged},
-    {SourceField_Decimal, "-", kUnchanged},
-    {SourceField_Decimal, "+", kUnchanged},
-
-    // Hex: either case, the 0x prefix, a sign.
-    {SourceField_Hex, "ff", k255},
-    {SourceField_Hex, "FF", k255},
-    {SourceField_Hex, "0xff", k255},
-    {SourceField_Hex, "0XFF", k255},
-    {SourceField_Hex, "+ff", k255},
+    // Each field is read in its own base, and rewritten in its normal form
+    // like the other two; a text already in normal form is written again.
+    {SourceField_Decimal, "255", FieldTexts{"255", "FF", "11111111"}},
     {SourceField_Hex, "0x1f", FieldTexts{"31", "1F", "11111"}},
-    // Hex: a prefix with no digits after it.
-    {SourceField_Hex, "0x", kUnchanged},
-    {SourceField_Hex, "0xg", kUnchanged},
-    // Hex: the limit and one digit more.
-    {SourceField_Hex, "FFFFFFFF", kMaximum},
-    {SourceField_Hex, "100000000", kMaximum},
-    // Hex: no digits, wrong digits.
-    {SourceField_Hex, "", kUnchanged},
-    {SourceField_Hex, " ", kUnchanged},
-    {SourceField_Hex, "-", kUnchanged},
-    {SourceField_Hex, "fg", kUnchanged},
-
-    // Binary: digits of other bases, a prefix it does not know.
-    {SourceField_Binary, "102", kUnchanged},
-    {SourceField_Binary, "0b101", kUnchanged},
     {SourceField_Binary, "000101", FieldTexts{"5", "5", "101"}},
-    // Binary: thirty-two digits, and thirty-three.
-    {SourceField_Binary, kThirtyTwoOnes, kMaximum},
+    // Each field refuses the digits of a larger base.
+    {SourceField_Decimal, "1F", kRefused},
+    {SourceField_Hex, "fg", kRefused},
+    {SourceField_Binary, "102", kRefused},
+    // End to end: blanks count before the number only, a minus sign wraps,
+    // a magnitude past 32 bits saturates.
+    {SourceField_Decimal, "  7", FieldTexts{"7", "7", "111"}},
+    {SourceField_Decimal, "7 ", kRefused},
+    {SourceField_Decimal, "-1", kMaximum},
+    {SourceField_Decimal, "4294967296", kMaximum},
     {SourceField_Binary, "1" + std::string(32, '0'), kMaximum},
-    // Binary: no digits.
-    {SourceField_Binary, "", kUnchanged},
-    {SourceField_Binary, "  ", kUnchanged},
-    {SourceField_Binary, "+", kUnchanged},
 };
+
+// What converting "10" gives from each field: which field was read.
+const FieldTexts kTenFrom[] = {
+    {"10", "A", "1010"}, {"16", "10", "10000"}, {"2", "2", "10"}};
 
 enum class Trigger
 {
@@ -91,6 +55,14 @@ enum class Trigger
 class ConversionTest : public FrameFixture,
                        public ::testing::WithParamInterface<Trigger>
 {
+protected:
+    void StartConversion()
+    {
+        if (GetParam() == Trigger::EnterInTheField)
+            PressKey(WXK_RETURN);
+        else
+            ClickConvert();
+    }
 };
 
 TEST_P(ConversionTest, RewritesAllThreeFieldsOrNone)
@@ -113,10 +85,7 @@ TEST_P(ConversionTest, RewritesAllThreeFieldsOrNone)
         for (SourceField f = SourceField_Decimal; f <= SourceField_Binary; ++f)
             changes[f] = m_events.Count(wxEVT_TEXT, Field(f));
 
-        if (GetParam() == Trigger::EnterInTheField)
-            PressKey(WXK_RETURN);
-        else
-            ClickConvert();
+        StartConversion();
 
         EXPECT_EQ(Texts(), c.result.value_or(typed));
         // Each field is written once, with a change notification even where
@@ -126,6 +95,14 @@ TEST_P(ConversionTest, RewritesAllThreeFieldsOrNone)
             EXPECT_EQ(m_events.Count(wxEVT_TEXT, Field(f)) - changes[f],
                       c.result ? 1 : 0)
                 << "text changes of " << names[f];
+        }
+
+        // A refused text leaves the source as it was, too.
+        if (!c.result)
+        {
+            PresetTexts({"10", "10", "10"});
+            StartConversion();
+            EXPECT_EQ(Texts(), kTenFrom[c.source]) << "after the refusal";
         }
     }
 }
