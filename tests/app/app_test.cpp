@@ -9,6 +9,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+// After gtest, whose headers Xlib's macro None breaks.
+#include "x_property.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -217,20 +219,11 @@ protected:
 
     std::optional<pid_t> PidOf(Window window)
     {
-        Atom type = None;
-        int format = 0;
-        unsigned long items = 0;
-        unsigned long remaining = 0;
-        unsigned char* data = nullptr;
-        std::optional<pid_t> pid;
-        if (XGetWindowProperty(m_display, window, AtomNamed("_NET_WM_PID"), 0,
-                               1, False, XA_CARDINAL, &type, &format, &items,
-                               &remaining, &data) == Success &&
-            data && format == 32 && items == 1)
-            pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-        if (data)
-            XFree(data);
-        return pid;
+        const auto pid =
+            ReadXProperty32(m_display, window, "_NET_WM_PID", XA_CARDINAL, 1);
+        if (!pid || pid->size() != 1)
+            return std::nullopt;
+        return static_cast<pid_t>(pid->front());
     }
 
     // The program's one window, once it is on screen.
