@@ -287,55 +287,40 @@ std::u32string RandomText(std::mt19937& random)
     return text;
 }
 
+// ParseNumber must give what the model accepts, in each of the three bases.
+void ExpectAgreesWithTheModel(const std::u32string& text)
+{
+    for (int base : {10, 16, 2})
+    {
+        const reference::StrtoulResult r = reference::Strtoul32(text, base);
+        const auto expected = reference::Accepts(text, r)
+                                  ? std::optional<std::uint32_t>(r.value)
+                                  : std::nullopt;
+        ASSERT_EQ(ParseNumber(FromCodePoints(text), base), expected)
+            << "text \"" << Printable(text) << "\" base " << base;
+    }
+}
+
 TEST(ParseNumberDifferentialTest, AgreesWith32BitStrtoul)
 {
     std::mt19937 random(4294967295u);
-    for (int i = 0; i < 300000; ++i)
-    {
-        const std::u32string text = RandomText(random);
-        for (int base : {10, 16, 2})
-        {
-            const reference::StrtoulResult r = reference::Strtoul32(text, base);
-            const std::optional<std::uint32_t> expected =
-                reference::Accepts(text, r)
-                    ? std::optional<std::uint32_t>(r.value)
-                    : std::nullopt;
-            const auto actual = ParseNumber(FromCodePoints(text), base);
-            ASSERT_EQ(actual, expected)
-                << "text \"" << Printable(text) << "\" base " << base;
-        }
-    }
+    for (int i = 0; i < 300000 && !HasFatalFailure(); ++i)
+        ExpectAgreesWithTheModel(RandomText(random));
 }
 
 // Every ASCII text of up to three characters, NUL and controls included.
 TEST(ParseNumberDifferentialTest, AgreesOnEveryShortAsciiText)
 {
-    std::u32string text;
-    const auto check = [&]
-    {
-        for (int base : {10, 16, 2})
-        {
-            const reference::StrtoulResult r = reference::Strtoul32(text, base);
-            const auto expected = reference::Accepts(text, r)
-                                      ? std::optional<std::uint32_t>(r.value)
-                                      : std::nullopt;
-            ASSERT_EQ(ParseNumber(FromCodePoints(text), base), expected)
-                << "text \"" << Printable(text) << "\" base " << base;
-        }
-    };
-    check();
+    ExpectAgreesWithTheModel({});
     for (char32_t a = 0; a < 128; ++a)
     {
-        text = {a};
-        check();
+        ExpectAgreesWithTheModel({a});
         for (char32_t b = 0; b < 128; ++b)
         {
-            text = {a, b};
-            check();
+            ExpectAgreesWithTheModel({a, b});
             for (char32_t c = 0; c < 128; ++c)
             {
-                text = {a, b, c};
-                check();
+                ExpectAgreesWithTheModel({a, b, c});
                 if (HasFatalFailure())
                     return;
             }
