@@ -1,9 +1,10 @@
 #!/bin/bash
-# Makes the Debian package from debian/ the Debian way (dpkg-buildpackage),
-# after installing the build dependencies that are missing. Builds a copy of
-# the tree in build/deb/tallywick-<version>, so that the checkout stays
-# clean; the .deb, the .changes and the build log
-# (tallywick_<version>_<arch>.build) end up in build/deb.
+# Makes the Debian source package and the .deb from debian/ the Debian way
+# (dpkg-buildpackage), after installing the build dependencies that are
+# missing. Builds a copy of the tree in build/deb/tallywick-<version>, so
+# that the checkout stays clean; the .dsc with its .tar.xz, the .deb, the
+# .changes over them and the build log (tallywick_<version>_<arch>.build)
+# end up in build/deb.
 #
 # Usage: scripts/build-deb.sh
 #
@@ -45,7 +46,7 @@ if ! dpkg-checkbuilddeps 2>/dev/null; then
         -o DPkg::Lock::Timeout=600 build-dep -y ./
 fi
 log=$out/tallywick_${version}_$arch.build
-dpkg-buildpackage -us -uc -b >"$log" 2>&1 || {
+dpkg-buildpackage -us -uc >"$log" 2>&1 || {
     tail -n 40 "$log" >&2
     fail "dpkg-buildpackage failed; the whole log is $log"
 }
