@@ -46,7 +46,7 @@ if ! dpkg-checkbuilddeps 2>/dev/null; then
         -o DPkg::Lock::Timeout=600 build-dep -y ./
 fi
 log=$out/tallywick_${version}_$arch.build
-dpkg-buildpackage -us -uc >"$log" 2>&1 || {
+dpkg-buildpackage -us -uc -J"$(nproc)" >"$log" 2>&1 || {
     tail -n 40 "$log" >&2
     fail "dpkg-buildpackage failed; the whole log is $log"
 }
