@@ -1,8 +1,9 @@
 #!/bin/bash
 # CI: checks the Debian package of the release, after .ci/release.sh (which
-# built it in build/package and proved it reproducible): the installed tree
-# and the .deb with Debian's validators and the build's flags, then installs
-# it with apt, starts the installed program on a virtual display, closes it
+# built it in build/deb and proved it reproducible): lintian on the build's
+# .changes, the build log's flags, the files the .deb holds with Debian's
+# validators; then installs it with apt, starts the installed program on a
+# virtual display, closes it, runs the package's own test (debian/tests)
 # and removes the package again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,29 +13,55 @@ fail() { echo "package.sh: $*" >&2; exit 1; }
 
 scripts/deps.sh build test package
 
-# A group-writable umask must not leak into the installed directories.
+# A group-writable umask must not reach the package's files.
 umask 002
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-build=build/package
-[ -f "$build/CMakeCache.txt" ] ||
-    fail "no $build: run .ci/release.sh (scripts/release.sh) first"
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-deb=dist/tallywick_${version}_$(dpkg --print-architecture).deb
+build=build/deb
+version=$(dpkg-parsechangelog -S Version)
+arch=$(dpkg --print-architecture)
+deb=dist/tallywick_${version}_$arch.deb
 [ -f "$deb" ] || fail "no $deb: run .ci/release.sh first"
 cmp "$deb" "$build/$(basename "$deb")" ||
     fail "$deb is not the package built in $build"
 
-echo "== Installed tree"
+echo "== lintian and the build's flags"
+lintian --fail-on error,warning --display-info \
+    "$build/tallywick_${version}_$arch.changes"
+# Every compile and link line of the build log carries dpkg-buildflags'
+# hardening flags (fortify, stack protector, relro, bindnow); the binary
+# shows fortify only where a call needs a run-time check.
+blhc --bindnow "$build/tallywick_${version}_$arch.build"
+
+echo "== The files in the .deb"
 stage=$work/stage
-DESTDIR=$stage cmake --install "$build" --strip >/dev/null
+dpkg-deb -x "$deb" "$stage"
 usr=$stage/usr
-[ -z "$(find "$stage" -type d ! -perm 0755)" ] ||
-    fail "directories not 0755: $(find "$stage" -type d ! -perm 0755)"
-[ -z "$(find "$stage" -type f ! -perm 0644 ! -path '*/bin/*')" ] ||
-    fail "data files not 0644"
+# Owner root, directories 0755, data files 0644, the program 0755.
+odd=$(dpkg-deb -c "$deb" | awk '$2 != "root/root" ||
+    ($1 ~ /^d/ && $1 != "drwxr-xr-x") ||
+    ($1 ~ /^-/ && $NF !~ /^\.\/usr\/bin\// && $1 != "-rw-r--r--") ||
+    ($NF ~ /^\.\/usr\/bin\/./ && $1 != "-rwxr-xr-x")')
+[ -z "$odd" ] || fail "wrong owner or mode: $odd"
 id=com.pellucan.Tallywick
+read -ra icon_sizes < <(sed -n 's/^png //p' res/icon-sizes)
+[ "${#icon_sizes[@]}" -gt 0 ] || fail "res/icon-sizes lists no png sizes"
+# The program and its data, nothing more (no tests, no static libraries).
+{
+    echo ./usr/bin/tallywick
+    echo "./usr/share/applications/$id.desktop"
+    echo ./usr/share/doc/tallywick/changelog.gz
+    echo ./usr/share/doc/tallywick/copyright
+    for size in "${icon_sizes[@]}"; do
+        echo "./usr/share/icons/hicolor/${size}x$size/apps/$id.png"
+    done
+    echo "./usr/share/icons/hicolor/scalable/apps/$id.svg"
+    echo ./usr/share/man/man1/tallywick.1.gz
+    echo "./usr/share/metainfo/$id.metainfo.xml"
+} | sort >"$work/expected.txt"
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort >"$work/deb.txt"
+diff -u "$work/expected.txt" "$work/deb.txt" || fail "unexpected files in $deb"
 desktop=$usr/share/applications/$id.desktop
 out=$(desktop-file-validate "$desktop" 2>&1) || true
 [ -z "$out" ] || fail "desktop-file-validate: $out"
@@ -52,8 +79,6 @@ for f in "$man" "$usr/share/doc/tallywick/changelog.gz"; do
     file "$f" | grep -q 'max compression' || fail "$f not gzip -9"
     ! file "$f" | grep -q 'last modified' || fail "$f keeps a time stamp"
 done
-read -ra icon_sizes < <(sed -n 's/^png //p' res/icon-sizes)
-[ "${#icon_sizes[@]}" -gt 0 ] || fail "res/icon-sizes lists no png sizes"
 for size in "${icon_sizes[@]}"; do
     png=$usr/share/icons/hicolor/${size}x${size}/apps/$id.png
     file "$png" | grep -q "PNG image data, $size x $size," ||
@@ -70,41 +95,14 @@ zcat "$usr/share/doc/tallywick/changelog.gz" |
     head -n 1 | grep -q "^tallywick ($version) " || fail "changelog lacks $version"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
 
-echo "== The .deb"
-lintian --fail-on error,warning --display-info "$deb"
+echo "== The .deb's fields and program"
 [ "$(dpkg-deb -f "$deb" Package)" = tallywick ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "package section"
 dpkg-deb -f "$deb" Depends | grep -q 'libwxgtk3.2' ||
     fail "Depends not from shlibdeps: $(dpkg-deb -f "$deb" Depends)"
-# The package holds the same files as the installed tree, nothing more
-# (no tests, no static libraries).
-(cd "$stage" && find . -type f | sort) >"$work/tree.txt"
-dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort >"$work/deb.txt"
-diff -u "$work/tree.txt" "$work/deb.txt" || fail "package and install differ"
-dpkg-deb -x "$deb" "$work/deb"
-bin=$work/deb/usr/bin/tallywick
+bin=$usr/bin/tallywick
 file "$bin" | grep -q ', stripped' || fail "binary not stripped"
-# Fortify shows in the binary only where a call needs a run-time check, and
-# this program has none; the flag itself is checked below.
 hardening-check --nofortify --nocfprotection "$bin"
-# Every generator writes compile_commands.json (the package preset asks for
-# it); a check that examines no unit fails.
-/usr/bin/python3 - "$build/compile_commands.json" <<'PY' || fail "fortify"
-import json
-import shlex
-import sys
-
-with open(sys.argv[1]) as f:
-    units = json.load(f)
-if not units:
-    sys.exit("compile_commands.json names no unit")
-bare = [u["file"] for u in units
-        if "-D_FORTIFY_SOURCE=2" not in (u.get("arguments")
-                                         or shlex.split(u["command"]))]
-if bare:
-    sys.exit("built without -D_FORTIFY_SOURCE=2: " + " ".join(bare))
-print("all %d units built with -D_FORTIFY_SOURCE=2" % len(units))
-PY
 
 echo "== Install with apt and start the installed program"
 DEBIAN_FRONTEND=noninteractive apt-get install -y "$root/$deb"
@@ -163,6 +161,11 @@ wait "$pid"
 EOF
 timeout 60 scripts/on-display.sh bash "$work/start.sh" "$wmclass" ||
     fail "the installed program did not start and close cleanly"
+
+echo "== The package's own test"
+# It installs the package again, with what debian/tests/control names.
+(cd "$build/tallywick-$version" && autopkgtest ./ "$root/$deb" -- null) ||
+    fail "autopkgtest failed"
 
 echo "== Remove the package"
 DEBIAN_FRONTEND=noninteractive apt-get remove -y tallywick

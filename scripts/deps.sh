@@ -1,8 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages a task needs, only those that are missing.
 # Usage: scripts/deps.sh GROUP...
-#   (groups: lint, build, test, desktops, clang, windows, icons, package,
-#    release)
+#   (groups: lint, build, test, desktops, clang, windows, icons, deb,
+#    package, release)
 set -eu
 
 packages=""
@@ -26,8 +26,14 @@ for group in "$@"; do
                       g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth dbus
                       xdotool xclip unzip procps" ;;
     icons) packages="$packages librsvg2-bin icoutils imagemagick" ;;
+    # What makes the Debian package; its build dependencies are in
+    # debian/control, and scripts/build-deb.sh installs them.
+    deb) packages="$packages dpkg-dev build-essential debhelper git" ;;
+    # What checks it: validators, lintian, the build log's flags, and the
+    # package's own test (debian/tests) with what that test needs.
     package) packages="$packages dpkg-dev file lintian desktop-file-utils
-                      appstream groff-base man-db devscripts xdotool x11-utils
+                      appstream groff-base man-db devscripts blhc autopkgtest
+                      xdotool x11-utils xclip xvfb xauth dbus-daemon
                       python3-gi gir1.2-gtk-3.0" ;;
     release) packages="$packages git dpkg-dev file nsis zip wx3.2-headers" ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;

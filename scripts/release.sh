@@ -1,7 +1,8 @@
 #!/bin/bash
 # Makes a release in dist/: the Debian package, the 64-bit Windows installer,
 # the portable Windows zip, the source archive, and SHA256SUMS over them, all
-# named after the version in project(). Installs what is missing first.
+# named after the version of the newest debian/changelog entry. Installs
+# what is missing first.
 #
 # Usage: scripts/release.sh
 #
@@ -9,8 +10,8 @@
 # working tree and the source archive the commit, so the two must agree.
 # SOURCE_DATE_EPOCH defaults to the commit's time; every file in dist/ then
 # depends only on the commit and the Debian packages used, so two runs from
-# different folders give the same bytes. The builds are build/package (the
-# package preset) and build/windows (scripts/build-windows.sh).
+# different folders give the same bytes. The builds are build/deb
+# (scripts/build-deb.sh) and build/windows (scripts/build-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -28,21 +29,13 @@ git diff --quiet HEAD -- ||
     fail "the working tree has changes that the source archive would not hold"
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 export SOURCE_DATE_EPOCH
-jobs=$(nproc)
 
 echo "== The Debian package"
-cmake --preset package --fresh >/dev/null
-cmake --build --preset package --parallel "$jobs"
-package_build=build/package
-rm -f "$package_build"/tallywick_*.deb
-# The .deb's ar archive records the modes of the files CPack writes for it,
-# which follow the umask.
-(umask 022 && cpack --preset package >/dev/null)
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' \
-    "$package_build/CMakeCache.txt")
-[ -n "$version" ] || fail "no version in $package_build/CMakeCache.txt"
+scripts/build-deb.sh
+version=$(dpkg-parsechangelog -S Version)
 deb=tallywick_${version}_$(dpkg --print-architecture).deb
-[ -f "$package_build/$deb" ] || fail "cpack made no $deb"
+package_build=build/deb
+[ -f "$package_build/$deb" ] || fail "scripts/build-deb.sh made no $deb"
 
 echo "== The Windows program"
 scripts/build-windows.sh --no-tests

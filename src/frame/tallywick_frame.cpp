@@ -138,7 +138,8 @@ void TallywickFrame::CreateMenus()
 
     auto* menuBar = new wxMenuBar();
     menuBar->Append(fileMenu, "&File");
-    menuBar->Append(vendorMenu, "&Pellucan Software");
+    menuBar->Append(vendorMenu,
+                    wxString::FromUTF8(TALLYWICK_VENDOR_MENU_TITLE));
     SetMenuBar(menuBar);
 
     m_accelerators = MenuAccelerators(*menuBar);
