@@ -10,8 +10,8 @@
 # and keyboard layout the caller's environment gives (GDK_SCALE,
 # GDK_DPI_SCALE, XDG_CONFIG_HOME...). The options put a desktop on it and
 # set how it looks:
-#   --desktop NAME      openbox, xfwm4 or mutter (X11 window managers on the
-#                       display), weston or mutter-wayland (headless Wayland
+#   --desktop NAME      openbox, xfwm4, mutter or kwin (X11 window managers on
+#                       the display), weston or mutter-wayland (headless Wayland
 #                       compositors; the command gets WAYLAND_DISPLAY and
 #                       GDK_BACKEND=wayland, and no DISPLAY)
 #   --font POINTS       the GTK font, Sans of that size (through a private
@@ -46,7 +46,7 @@ if [ "${1:-}" != --in-session ]; then
         case "$1" in
         --desktop)
             case "${2:-}" in
-            openbox | xfwm4 | mutter | weston | mutter-wayland) ;;
+            openbox | xfwm4 | mutter | kwin | weston | mutter-wayland) ;;
             *) echo "$0: unknown desktop '${2:-}'" >&2; usage ;;
             esac
             TALLYWICK_DESKTOP=$2 ;;
@@ -173,6 +173,15 @@ xfwm4)
     ;;
 mutter)
     start_desktop mutter --x11 --replace --sm-disable
+    wait_for_desktop wm_ready
+    ;;
+kwin)
+    # Its settings, and those of the shortcut service it has the bus start,
+    # go to a private directory rather than the user's.
+    mkdir -m 0700 "$work/kwin"
+    dbus-update-activation-environment XDG_CONFIG_HOME="$work/kwin"
+    start_desktop env XDG_CONFIG_HOME="$work/kwin" \
+        XDG_RUNTIME_DIR="$work/kwin" kwin_x11 --replace
     wait_for_desktop wm_ready
     ;;
 weston | mutter-wayland)
