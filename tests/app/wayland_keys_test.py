@@ -19,6 +19,8 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+# The tests run in the source tree: leave no bytecode there.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 from remote_desktop import RemoteKeyboard  # noqa: E402
 
@@ -153,7 +155,7 @@ class WaylandKeysTest(unittest.TestCase):
             "the Decimal field never got the keyboard focus")
 
     def texts(self):
-        return {label: field.get_text(0, -1)
+        return {label: Atspi.Text.get_text(field, 0, -1)
                 for label, field in self.fields.items()}
 
     def type_keys(self, *combinations):
