@@ -189,8 +189,9 @@ weston | mutter-wayland)
     mkdir -m 0700 "$XDG_RUNTIME_DIR"
     export WAYLAND_DISPLAY=tallywick-wayland
     if [ "$desktop" = weston ]; then
-        # The pixman renderer draws what a screenshot shows; --debug lets
-        # weston-screenshooter take one (in the command's directory).
+        # The pixman renderer draws what a screenshot shows (weston 12 and
+        # later keep --use-pixman as an alias of --renderer=pixman); --debug
+        # lets weston-screenshooter take one (in the command's directory).
         start_desktop weston --backend=headless-backend.so \
             --socket="$WAYLAND_DISPLAY" --width=1280 --height=1024 \
             --idle-time=0 --no-config --use-pixman --debug
