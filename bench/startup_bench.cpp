@@ -1,8 +1,9 @@
-// Start-up benchmark: launches programs on a private Xvfb with no window
-// manager and a private session bus, interleaved over many rounds, and times
-// exec to the first map and the first paint of each one's top-level window
-// from X events. Once the window has settled it reads the process's memory
-// and mapped libraries, then closes the window and waits for the exit.
+// Start-up benchmark: launches programs on the X display it is given, which
+// must have no window manager, interleaved over many rounds, and times exec
+// to the first map and the first paint of each one's top-level window from X
+// events. Once the window has settled it reads the process's memory and
+// mapped libraries, then closes the window and waits for the exit. Run it
+// under scripts/on-display.sh, which gives it a private Xvfb and session bus.
 //
 // Usage: startup_bench [--rounds N] [--warmup N] [--settle-ms N]
 //                      [--timeout-ms N] [--no-at-bridge] [--verbose]
@@ -15,7 +16,6 @@
 #include <X11/extensions/Xdamage.h>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -82,113 +82,6 @@ int IgnoreXError(Display*, XErrorEvent*)
     return 0;
 }
 
-// Our own X server, so that no window manager or other client interferes.
-class VirtualDisplay
-{
-public:
-    VirtualDisplay()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            Fail("pipe failed");
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {
-            "Xvfb",         "-displayfd", fd,    "-screen", "0",
-            "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(),
-                         environ) != 0)
-            Fail("cannot start Xvfb");
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-
-        // Xvfb writes its display number once it accepts connections.
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty())
-            Fail("Xvfb gave no display number");
-        m_name = ":" + number;
-    }
-
-    ~VirtualDisplay()
-    {
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
-
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-
-    const std::string& Name() const { return m_name; }
-    pid_t Pid() const { return m_pid; }
-
-private:
-    pid_t m_pid = 0;
-    std::string m_name;
-};
-
-// A private session bus, as dbus-run-session gives, so that the programs
-// neither start one of their own nor reach the desktop's.
-class SessionBus
-{
-public:
-    SessionBus()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            Fail("pipe failed");
-        std::string address = "--print-address=" + std::to_string(fds[1]);
-        std::string program = "dbus-daemon";
-        std::string session = "--session";
-        std::string noFork = "--nofork";
-        char* argv[] = {program.data(), session.data(), noFork.data(),
-                        address.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        // The services it starts inherit its output; keep theirs off ours.
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&m_pid, "dbus-daemon", &actions, nullptr, argv,
-                         environ) != 0)
-            Fail("cannot start dbus-daemon");
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-
-        std::string line;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        close(fds[0]);
-        if (line.empty())
-            Fail("dbus-daemon gave no address");
-        setenv("DBUS_SESSION_BUS_ADDRESS", line.c_str(), 1);
-    }
-
-    ~SessionBus()
-    {
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
-
-    SessionBus(const SessionBus&) = delete;
-    SessionBus& operator=(const SessionBus&) = delete;
-
-private:
-    pid_t m_pid = 0;
-};
-
 // Reads a "Name:   123 kB" field of /proc/PID/smaps_rollup.
 double RollupKiB(const std::string& rollup, const std::string& field)
 {
@@ -251,21 +144,37 @@ int CountSharedLibraries(pid_t pid)
     return static_cast<int>(libraries.size());
 }
 
+// The local X server's process, from the lock file it keeps for its
+// display number.
+pid_t ServerPid(const std::string& displayName)
+{
+    if (displayName.empty() || displayName[0] != ':')
+        Fail("not a local display: " + displayName);
+    const std::string number = displayName.substr(1, displayName.find('.') - 1);
+    std::istringstream lock(ReadFile("/tmp/.X" + number + "-lock"));
+    pid_t pid = 0;
+    if (!(lock >> pid) || pid <= 0)
+        Fail("no X server process for display " + displayName);
+    return pid;
+}
+
 class Launcher
 {
 public:
-    Launcher(const VirtualDisplay& server, const Options& options)
-        : m_options(options), m_serverPid(server.Pid())
+    explicit Launcher(const Options& options) : m_options(options)
     {
-        const std::string& displayName = server.Name();
         XSetErrorHandler(IgnoreXError);
-        m_display = XOpenDisplay(displayName.c_str());
+        m_display = XOpenDisplay(nullptr);
         if (!m_display)
-            Fail("cannot open display " + displayName);
+            Fail("cannot open the display: run under scripts/on-display.sh");
         int error = 0;
         if (!XDamageQueryExtension(m_display, &m_damageEvent, &error))
             Fail("the X server has no DAMAGE extension");
         m_root = XDefaultRootWindow(m_display);
+        // A window manager would reparent the windows and draw frames.
+        if (HasWindowManager())
+            Fail("the display has a window manager: give it a bare one");
+        m_serverPid = ServerPid(DisplayString(m_display));
         XSelectInput(m_display, m_root, SubstructureNotifyMask);
         m_protocols = XInternAtom(m_display, "WM_PROTOCOLS", False);
         m_deleteWindow = XInternAtom(m_display, "WM_DELETE_WINDOW", False);
@@ -366,6 +275,22 @@ public:
     }
 
 private:
+    bool HasWindowManager() const
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(
+            m_display, m_root,
+            XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
+            False, AnyPropertyType, &type, &format, &count, &after, &data);
+        if (data)
+            XFree(data);
+        return type != None;
+    }
+
     void Trace(const XEvent& event, Clock::time_point start,
                Clock::time_point now) const
     {
@@ -463,7 +388,7 @@ private:
     }
 
     const Options& m_options;
-    pid_t m_serverPid;
+    pid_t m_serverPid = 0;
     Display* m_display = nullptr;
     Window m_root = None;
     int m_damageEvent = 0;
@@ -597,15 +522,13 @@ Options ParseOptions(int argc, char** argv)
 int main(int argc, char** argv)
 {
     const Options options = ParseOptions(argc, argv);
-    VirtualDisplay display;
-    setenv("DISPLAY", display.Name().c_str(), 1);
+    // Without a bus of the caller's, each program would start one through X
+    // that outlives it.
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        Fail("no session bus: run under scripts/on-display.sh");
     if (options.noAtBridge)
         setenv("NO_AT_BRIDGE", "1", 1);
-    // Started after DISPLAY is set, so that what it activates (the
-    // accessibility bus) belongs to this display, ends with it, and is not
-    // shared with other sessions.
-    SessionBus bus;
-    Launcher launcher(display, options);
+    Launcher launcher(options);
 
     const size_t count = options.programs.size();
     std::vector<std::vector<Sample>> samples(count);

@@ -19,9 +19,9 @@ for group in "$@"; do
     # clang with its sanitizer and libFuzzer runtimes.
     clang) packages="$packages clang libclang-rt-dev" ;;
     # The desktops the window tests also run under, and what on-display.sh
-    # needs to drive them.
-    desktops) packages="$packages openbox xfwm4 mutter weston
-                       x11-xkb-utils x11-utils" ;;
+    # needs to drive them; the Wayland key tests talk D-Bus and AT-SPI.
+    desktops) packages="$packages openbox xfwm4 mutter kwin-x11 weston
+                       x11-xkb-utils x11-utils python3-gi gir1.2-atspi-2.0" ;;
     windows) packages="$packages cmake ninja-build dpkg-dev googletest
                       g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth dbus
                       xdotool xclip unzip procps" ;;

@@ -10,8 +10,8 @@
 # and keyboard layout the caller's environment gives (GDK_SCALE,
 # GDK_DPI_SCALE, XDG_CONFIG_HOME...). The options put a desktop on it and
 # set how it looks:
-#   --desktop NAME      openbox, xfwm4 or mutter (X11 window managers on the
-#                       display), weston or mutter-wayland (headless Wayland
+#   --desktop NAME      openbox, xfwm4, mutter or kwin (X11 window managers on
+#                       the display), weston or mutter-wayland (headless Wayland
 #                       compositors; the command gets WAYLAND_DISPLAY and
 #                       GDK_BACKEND=wayland, and no DISPLAY)
 #   --font POINTS       the GTK font, Sans of that size (through a private
@@ -19,6 +19,7 @@
 #   --scale N           GDK_SCALE=N
 #   --text-scale F      GDK_DPI_SCALE=F
 #   --layout LAYOUTS    setxkbmap -layout LAYOUTS (X11 only)
+#   --display N         use X display :N rather than the first free one
 # The desktop is started before the command, waited for (30 seconds at
 # most) and ended after it; the command's status is the script's.
 #
@@ -32,18 +33,20 @@ set -eu
 
 usage() {
     echo "usage: $0 [--desktop NAME] [--font POINTS] [--scale N]" \
-        "[--text-scale F] [--layout LAYOUTS] COMMAND [ARG...]" >&2
+        "[--text-scale F] [--layout LAYOUTS] [--display N]" \
+        "COMMAND [ARG...]" >&2
     exit 2
 }
 
 if [ "${1:-}" != --in-session ]; then
     [ "$#" -gt 0 ] || usage
     options=""
+    server=-a
     while [ "$#" -gt 0 ]; do
         case "$1" in
         --desktop)
             case "${2:-}" in
-            openbox | xfwm4 | mutter | weston | mutter-wayland) ;;
+            openbox | xfwm4 | mutter | kwin | weston | mutter-wayland) ;;
             *) echo "$0: unknown desktop '${2:-}'" >&2; usage ;;
             esac
             TALLYWICK_DESKTOP=$2 ;;
@@ -51,6 +54,13 @@ if [ "${1:-}" != --in-session ]; then
         --scale) TALLYWICK_SCALE=${2:?} ;;
         --text-scale) TALLYWICK_TEXT_SCALE=${2:?} ;;
         --layout) TALLYWICK_LAYOUT=${2:?} ;;
+        --display)
+            case "${2:-}" in
+            "" | *[!0-9]*) echo "$0: bad display number '${2:-}'" >&2; usage ;;
+            esac
+            server="-n $2"
+            shift 2
+            continue ;;
         --*) echo "$0: unknown option '$1'" >&2; usage ;;
         *) break ;;
         esac
@@ -61,14 +71,16 @@ if [ "${1:-}" != --in-session ]; then
 
     # -noreset: the server would otherwise reset whenever its last client
     # leaves, and so forget a keyboard layout set with setxkbmap.
-    if [ -z "$options" ]; then
-        exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
+    on_display() {
+        # shellcheck disable=SC2086 # $server is one option or two
+        exec xvfb-run $server \
+            -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
             dbus-run-session -- "$@"
-    fi
+    }
+    [ -n "$options" ] || on_display "$@"
     export TALLYWICK_DESKTOP TALLYWICK_FONT TALLYWICK_SCALE \
         TALLYWICK_TEXT_SCALE TALLYWICK_LAYOUT
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
-        dbus-run-session -- "$0" --in-session "$@"
+    on_display "$0" --in-session "$@"
 fi
 
 # From here on: inside the display and the bus, with the options in
@@ -163,14 +175,26 @@ mutter)
     start_desktop mutter --x11 --replace --sm-disable
     wait_for_desktop wm_ready
     ;;
+kwin)
+    # Its settings, and those of the shortcut service it has the bus start,
+    # go to a private directory rather than the user's.
+    mkdir -m 0700 "$work/kwin"
+    dbus-update-activation-environment XDG_CONFIG_HOME="$work/kwin"
+    start_desktop env XDG_CONFIG_HOME="$work/kwin" \
+        XDG_RUNTIME_DIR="$work/kwin" kwin_x11 --replace
+    wait_for_desktop wm_ready
+    ;;
 weston | mutter-wayland)
     export XDG_RUNTIME_DIR="$work/runtime"
     mkdir -m 0700 "$XDG_RUNTIME_DIR"
     export WAYLAND_DISPLAY=tallywick-wayland
     if [ "$desktop" = weston ]; then
+        # The pixman renderer draws what a screenshot shows (weston 12 and
+        # later keep --use-pixman as an alias of --renderer=pixman); --debug
+        # lets weston-screenshooter take one (in the command's directory).
         start_desktop weston --backend=headless-backend.so \
             --socket="$WAYLAND_DISPLAY" --width=1280 --height=1024 \
-            --idle-time=0 --no-config
+            --idle-time=0 --no-config --use-pixman --debug
     else
         start_desktop mutter --headless --wayland --no-x11 \
             --virtual-monitor 1280x1024 --wayland-display="$WAYLAND_DISPLAY"
