@@ -1,6 +1,7 @@
 // The built program started as a user starts it, watched and driven through
 // the X server: its window, its arguments, and the two ways it ends.
 #include "gtk_complaints.h"
+#include "x_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -301,11 +302,7 @@ protected:
     // Presses `key` while `modifier` is held down.
     void PressWith(KeySym modifier, KeySym key)
     {
-        const KeyCode held = XKeysymToKeycode(m_display, modifier);
-        XTestFakeKeyEvent(m_display, held, True, CurrentTime);
-        PressKeys({key});
-        XTestFakeKeyEvent(m_display, held, False, CurrentTime);
-        XSync(m_display, False);
+        ::PressWith(m_display, {modifier}, key);
     }
 
     void PressAltX() { PressWith(XK_Alt_L, XK_x); }

@@ -6,6 +6,7 @@
 // opens the way the program's own does.
 #include "gtk_complaints.h"
 #include "gui_fixture.h"
+#include "x_keys.h"
 
 #include <wx/button.h>
 #include <wx/stattext.h>
@@ -207,6 +208,12 @@ void PressKeysAt(std::initializer_list<const char*> names)
     {
         codes.push_back(KeyAt(name));
         ASSERT_NE(codes.back(), 0) << "no key " << name << " on this keyboard";
+        // A Ctrl or Alt key that the server's map leaves out presses a
+        // plain letter instead.
+        if (std::strcmp(name, "LCTL") == 0 || std::strcmp(name, "LALT") == 0)
+        {
+            ASSERT_TRUE(SetsAModifier(display, codes.back(), name));
+        }
     }
     for (KeyCode code : codes)
         XTestFakeKeyEvent(display, code, True, CurrentTime);

@@ -2,6 +2,7 @@
 #include "gui_fixture.h"
 
 #include "expected_texts.h"
+#include "x_keys.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -11,6 +12,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
+
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <cstdio>
@@ -277,13 +280,31 @@ void FrameFixture::ClickConvert()
         << "the click on Convert did not arrive";
 }
 
+void FrameFixture::SendKey(int keyCode, int modifiers)
+{
+    // The simulator's own modifiers are not the keymap's (Meta_L for Alt).
+    std::vector<KeySym> held;
+    if (modifiers & wxMOD_CONTROL)
+        held.push_back(XK_Control_L);
+    if (modifiers & wxMOD_SHIFT)
+        held.push_back(XK_Shift_L);
+    if (modifiers & wxMOD_ALT)
+        held.push_back(XK_Alt_L);
+    ASSERT_EQ(modifiers & ~(wxMOD_CONTROL | wxMOD_SHIFT | wxMOD_ALT), 0)
+        << "no key for these modifiers";
+    const HeldModifiers keys(static_cast<Display*>(wxGetDisplayInfo().dpy),
+                             held);
+    if (keys.Held())
+        m_sim->Char(keyCode);
+}
+
 void FrameFixture::PressKey(int keyCode, int modifiers)
 {
     // This key's own release: a late one of an earlier key proves nothing.
     const int upper =
         keyCode >= 'a' && keyCode <= 'z' ? keyCode - 'a' + 'A' : keyCode;
     const int ups = m_events.KeyUps(upper);
-    m_sim->Char(keyCode, modifiers);
+    SendKey(keyCode, modifiers);
     EXPECT_TRUE(WaitUntil([&] { return m_events.KeyUps(upper) > ups; }))
         << "key " << keyCode << " was not released";
 }
@@ -294,7 +315,7 @@ void FrameFixture::ChooseFromMenu(int mnemonic, int downPresses)
     // own events tell when a key has been taken.
     const int opened = m_events.Count(wxEVT_MENU_OPEN);
     const int commands = m_events.Count(wxEVT_MENU);
-    m_sim->Char(mnemonic, wxMOD_ALT);
+    SendKey(mnemonic, wxMOD_ALT);
     EXPECT_TRUE(
         WaitUntil([&] { return m_events.Count(wxEVT_MENU_OPEN) > opened; }))
         << "the menu did not open";
