@@ -20,7 +20,11 @@
 #   --text-scale F      GDK_DPI_SCALE=F
 #   --layout LAYOUTS    setxkbmap -layout LAYOUTS (X11 only)
 # The desktop is started before the command, waited for (30 seconds at
-# most) and ended after it; the command's status is the script's.
+# most) and ended after it; the command's status is the script's. A desktop
+# that cannot run here (not installed, or mutter without its X11 mode) is
+# not the command's failure: the script says why on stderr, in a line
+# starting "SKIPPED:", and exits 77 without running the command (CTest's
+# SKIP_RETURN_CODE for the tests).
 #
 # The display is the outer of the two and the bus runs inside it. So the bus
 # is in place before any program starts, and neither GTK nor its
@@ -34,6 +38,10 @@ usage() {
     echo "usage: $0 [--desktop NAME] [--font POINTS] [--scale N]" \
         "[--text-scale F] [--layout LAYOUTS] COMMAND [ARG...]" >&2
     exit 2
+}
+skip() {
+    echo "SKIPPED: $*" >&2
+    exit 77
 }
 
 if [ "${1:-}" != --in-session ]; then
@@ -58,6 +66,24 @@ if [ "${1:-}" != --in-session ]; then
         shift 2
     done
     [ "$#" -gt 0 ] || usage
+
+    command -v xvfb-run >/dev/null ||
+        skip "xvfb-run is not installed (scripts/deps.sh test)"
+    need=${TALLYWICK_DESKTOP:-}
+    [ "$need" != mutter-wayland ] || need=mutter
+    if [ -n "$need" ] && ! command -v "$need" >/dev/null; then
+        skip "$need is not installed (scripts/deps.sh desktops)"
+    fi
+    # mutter 49 and later have no X11 mode: GNOME runs on Wayland alone.
+    if [ "${TALLYWICK_DESKTOP:-}" = mutter ] &&
+        ! mutter --help 2>&1 | grep -q -- '--x11[[:space:]]'; then
+        skip "$(mutter --version 2>&1 | head -n 1) has no X11 mode" \
+            "(mutter --x11: Unknown option), so no X11 window manager"
+    fi
+    if [ -n "${TALLYWICK_LAYOUT:-}" ] && ! command -v setxkbmap >/dev/null
+    then
+        skip "setxkbmap is not installed (scripts/deps.sh desktops)"
+    fi
 
     # -noreset: the server would otherwise reset whenever its last client
     # leaves, and so forget a keyboard layout set with setxkbmap.

@@ -1,6 +1,7 @@
 // The built program started as a user starts it, watched and driven through
 // the X server: its window, its arguments, and the two ways it ends.
 #include "gtk_complaints.h"
+#include "no_display.h"
 #include "x_keys.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,8 @@ class ProgramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        if (const char* reason = NoDisplayReason(true))
+            GTEST_SKIP() << reason;
         m_display = XOpenDisplay(nullptr);
         ASSERT_NE(m_display, nullptr) << "no X display";
         XSetErrorHandler(IgnoreXErrors);

@@ -2,6 +2,7 @@
 #include "gui_fixture.h"
 
 #include "expected_texts.h"
+#include "no_display.h"
 #include "x_keys.h"
 
 #include <wx/app.h>
@@ -53,6 +54,9 @@ protected:
     void Exit(wxDialog* WXUNUSED(dialog)) override {}
 };
 
+// Why every test is skipped, when there is no display to start wx on.
+const char* g_noDisplay = nullptr;
+
 } // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(FrameTestApp);
@@ -60,6 +64,12 @@ wxIMPLEMENT_APP_NO_MAIN(FrameTestApp);
 int RunGuiTests(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing runs no test, so it needs no display and no wx.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+    g_noDisplay = NoDisplayReason(false);
+    if (g_noDisplay)
+        return RUN_ALL_TESTS();
     if (!wxEntryStart(argc, argv))
     {
         std::fprintf(stderr, "cannot start wx: is there an X display?\n");
@@ -165,6 +175,8 @@ int ExpectAboutBox::OnInvoked(wxMessageDialog* dialog) const
 
 void FrameFixture::SetUp()
 {
+    if (g_noDisplay)
+        GTEST_SKIP() << g_noDisplay;
     // As the program's start-up builds it.
     m_frame =
         new TallywickFrame("Tallywick", wxPoint(50, 50), wxSize(550, 570));
@@ -203,6 +215,8 @@ void FrameFixture::SetUp()
 
 void FrameFixture::TearDown()
 {
+    if (g_noDisplay)
+        return;
     if (FrameExists())
     {
         m_frame->Destroy();
