@@ -296,6 +296,8 @@ void FrameFixture::ClickConvert()
 
 void FrameFixture::SendKey(int keyCode, int modifiers)
 {
+    ASSERT_EQ(modifiers & ~(wxMOD_CONTROL | wxMOD_SHIFT | wxMOD_ALT), 0)
+        << "no key for these modifiers";
     // The simulator's own modifiers are not the keymap's (Meta_L for Alt).
     std::vector<KeySym> held;
     if (modifiers & wxMOD_CONTROL)
@@ -304,8 +306,6 @@ void FrameFixture::SendKey(int keyCode, int modifiers)
         held.push_back(XK_Shift_L);
     if (modifiers & wxMOD_ALT)
         held.push_back(XK_Alt_L);
-    ASSERT_EQ(modifiers & ~(wxMOD_CONTROL | wxMOD_SHIFT | wxMOD_ALT), 0)
-        << "no key for these modifiers";
     const HeldModifiers keys(static_cast<Display*>(wxGetDisplayInfo().dpy),
                              held);
     if (keys.Held())
