@@ -11,6 +11,8 @@
 #include <wx/uiaction.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 // Outside the anonymous namespace: wxIMPLEMENT_APP_NO_MAIN declares
@@ -179,6 +181,16 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // With no display at all there is no window to measure: status 77 is a
+    // skip for its test, not a failure.
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!(x11 && *x11) && !(wayland && *wayland))
+    {
+        std::fprintf(stderr, "SKIPPED: no display (DISPLAY and "
+                             "WAYLAND_DISPLAY are unset)\n");
+        return 77;
+    }
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
         return 1;
 

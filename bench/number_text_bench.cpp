@@ -133,7 +133,9 @@ void BM_strtoul(benchmark::State& state)
         {
             const char* begin = e.narrow.c_str();
             char* end = nullptr;
-            const unsigned long value = std::strtoul(begin, &end, e.base);
+            // Not const: Google Benchmark 1.8 deprecates DoNotOptimize on a
+            // const value.
+            unsigned long value = std::strtoul(begin, &end, e.base);
             benchmark::DoNotOptimize(value);
             benchmark::DoNotOptimize(end != begin && *end == '\0');
         }
@@ -151,7 +153,7 @@ void BM_wcstoul(benchmark::State& state)
         {
             const wchar_t* begin = e.wide.c_str();
             wchar_t* end = nullptr;
-            const unsigned long value = std::wcstoul(begin, &end, e.base);
+            unsigned long value = std::wcstoul(begin, &end, e.base);
             benchmark::DoNotOptimize(value);
             benchmark::DoNotOptimize(end != begin && *end == L'\0');
         }

@@ -1,5 +1,5 @@
 # The project's warning set, applied PRIVATE to its own targets only, as
-# errors with TALLYWICK_WERROR.
+# errors with TALLYWICK_WERROR (CI's setting, from its environment).
 
 set(TALLYWICK_WARNINGS
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion

@@ -21,7 +21,11 @@
 #   --layout LAYOUTS    setxkbmap -layout LAYOUTS (X11 only)
 #   --display N         use X display :N rather than the first free one
 # The desktop is started before the command, waited for (30 seconds at
-# most) and ended after it; the command's status is the script's.
+# most) and ended after it; the command's status is the script's. A desktop
+# that cannot run here (not installed, or mutter without its X11 mode) is
+# not the command's failure: the script says why on stderr, in a line
+# starting "SKIPPED:", and exits 77 without running the command (CTest's
+# SKIP_RETURN_CODE for the tests).
 #
 # The display is the outer of the two and the bus runs inside it. So the bus
 # is in place before any program starts, and neither GTK nor its
@@ -36,6 +40,10 @@ usage() {
         "[--text-scale F] [--layout LAYOUTS] [--display N]" \
         "COMMAND [ARG...]" >&2
     exit 2
+}
+skip() {
+    echo "SKIPPED: $*" >&2
+    exit 77
 }
 
 if [ "${1:-}" != --in-session ]; then
@@ -68,6 +76,25 @@ if [ "${1:-}" != --in-session ]; then
         shift 2
     done
     [ "$#" -gt 0 ] || usage
+
+    command -v xvfb-run >/dev/null ||
+        skip "xvfb-run is not installed (scripts/deps.sh test)"
+    need=${TALLYWICK_DESKTOP:-}
+    [ "$need" != mutter-wayland ] || need=mutter
+    [ "$need" != kwin ] || need=kwin_x11
+    if [ -n "$need" ] && ! command -v "$need" >/dev/null; then
+        skip "$need is not installed (scripts/deps.sh desktops)"
+    fi
+    # mutter 49 and later have no X11 mode: GNOME runs on Wayland alone.
+    if [ "${TALLYWICK_DESKTOP:-}" = mutter ] &&
+        ! mutter --help 2>&1 | grep -q -- '--x11[[:space:]]'; then
+        skip "$(mutter --version 2>&1 | head -n 1) has no X11 mode" \
+            "(mutter --x11: Unknown option), so no X11 window manager"
+    fi
+    if [ -n "${TALLYWICK_LAYOUT:-}" ] && ! command -v setxkbmap >/dev/null
+    then
+        skip "setxkbmap is not installed (scripts/deps.sh desktops)"
+    fi
 
     # -noreset: the server would otherwise reset whenever its last client
     # leaves, and so forget a keyboard layout set with setxkbmap.

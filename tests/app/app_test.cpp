@@ -1,6 +1,8 @@
 // The built program started as a user starts it, watched and driven through
 // the X server: its window, its arguments, and the two ways it ends.
 #include "gtk_complaints.h"
+#include "no_display.h"
+#include "x_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,8 @@ class ProgramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        if (const char* reason = NoDisplayReason(true))
+            GTEST_SKIP() << reason;
         m_display = XOpenDisplay(nullptr);
         ASSERT_NE(m_display, nullptr) << "no X display";
         XSetErrorHandler(IgnoreXErrors);
@@ -294,11 +298,7 @@ protected:
     // Presses `key` while `modifier` is held down.
     void PressWith(KeySym modifier, KeySym key)
     {
-        const KeyCode held = XKeysymToKeycode(m_display, modifier);
-        XTestFakeKeyEvent(m_display, held, True, CurrentTime);
-        PressKeys({key});
-        XTestFakeKeyEvent(m_display, held, False, CurrentTime);
-        XSync(m_display, False);
+        ::PressWith(m_display, {modifier}, key);
     }
 
     void PressAltX() { PressWith(XK_Alt_L, XK_x); }

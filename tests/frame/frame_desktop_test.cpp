@@ -1,11 +1,12 @@
 // The main window as it opens on real desktops: under X11 window managers and
 // Wayland compositors, with large fonts and scales, with other keyboard
 // layouts. The desktop is chosen by scripts/on-display.sh; each test runs in
-// a process of its own (tests/support/run_each_test.sh), since wx learns the
-// size of the decorations once per process and only a process's first window
-// opens the way the program's own does.
+// a process and on a display of its own (tests/support/desktop_row.sh), since
+// wx learns the size of the decorations once per process and only a
+// process's first window opens the way the program's own does.
 #include "gtk_complaints.h"
 #include "gui_fixture.h"
+#include "x_keys.h"
 
 #include <wx/button.h>
 #include <wx/stattext.h>
@@ -207,6 +208,12 @@ void PressKeysAt(std::initializer_list<const char*> names)
     {
         codes.push_back(KeyAt(name));
         ASSERT_NE(codes.back(), 0) << "no key " << name << " on this keyboard";
+        // A Ctrl or Alt key that the server's map leaves out presses a
+        // plain letter instead.
+        if (std::strcmp(name, "LCTL") == 0 || std::strcmp(name, "LALT") == 0)
+        {
+            ASSERT_TRUE(SetsAModifier(display, codes.back(), name));
+        }
     }
     for (KeyCode code : codes)
         XTestFakeKeyEvent(display, code, True, CurrentTime);
@@ -240,7 +247,7 @@ protected:
     {
         m_stderrAtStart = CapturedStderr().size();
         FrameFixture::SetUp();
-        if (HasFatalFailure())
+        if (HasFatalFailure() || IsSkipped())
             return;
         m_controls = ControlsInCreationOrder();
         WaitUntilSettled();
@@ -418,9 +425,10 @@ class DesktopKeyTest : public DesktopTest
 protected:
     void SetUp() override
     {
-        if (!OnX11())
-            GTEST_SKIP() << "no simulated keys on Wayland";
+        // Skipped there without any display, before wx is asked about it.
         DesktopTest::SetUp();
+        if (!HasFatalFailure() && !IsSkipped() && !OnX11())
+            GTEST_SKIP() << "no simulated keys on Wayland";
     }
 
     // Presses the keys and waits until each has been released.

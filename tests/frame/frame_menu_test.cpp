@@ -154,7 +154,7 @@ TEST_F(MenuTest, AltXInANumberFieldClosesTheWindowForGood)
                           event.Skip();
                   });
     TypeInto(Field(SourceField_Hex), "12");
-    m_sim->Char('X', wxMOD_ALT);
+    SendKey('X', wxMOD_ALT);
     EXPECT_TRUE(WaitUntil([this] { return !FrameExists(); }))
         << "the window is still open";
 }

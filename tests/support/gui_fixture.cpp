@@ -2,6 +2,8 @@
 #include "gui_fixture.h"
 
 #include "expected_texts.h"
+#include "no_display.h"
+#include "x_keys.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -11,6 +13,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
+
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <cstdio>
@@ -50,6 +54,9 @@ protected:
     void Exit(wxDialog* WXUNUSED(dialog)) override {}
 };
 
+// Why every test is skipped, when there is no display to start wx on.
+const char* g_noDisplay = nullptr;
+
 } // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(FrameTestApp);
@@ -57,6 +64,12 @@ wxIMPLEMENT_APP_NO_MAIN(FrameTestApp);
 int RunGuiTests(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing runs no test, so it needs no display and no wx.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+    g_noDisplay = NoDisplayReason(false);
+    if (g_noDisplay)
+        return RUN_ALL_TESTS();
     if (!wxEntryStart(argc, argv))
     {
         std::fprintf(stderr, "cannot start wx: is there an X display?\n");
@@ -162,6 +175,8 @@ int ExpectAboutBox::OnInvoked(wxMessageDialog* dialog) const
 
 void FrameFixture::SetUp()
 {
+    if (g_noDisplay)
+        GTEST_SKIP() << g_noDisplay;
     // As the program's start-up builds it.
     m_frame =
         new TallywickFrame("Tallywick", wxPoint(50, 50), wxSize(550, 570));
@@ -200,6 +215,8 @@ void FrameFixture::SetUp()
 
 void FrameFixture::TearDown()
 {
+    if (g_noDisplay)
+        return;
     if (FrameExists())
     {
         m_frame->Destroy();
@@ -277,13 +294,31 @@ void FrameFixture::ClickConvert()
         << "the click on Convert did not arrive";
 }
 
+void FrameFixture::SendKey(int keyCode, int modifiers)
+{
+    ASSERT_EQ(modifiers & ~(wxMOD_CONTROL | wxMOD_SHIFT | wxMOD_ALT), 0)
+        << "no key for these modifiers";
+    // The simulator's own modifiers are not the keymap's (Meta_L for Alt).
+    std::vector<KeySym> held;
+    if (modifiers & wxMOD_CONTROL)
+        held.push_back(XK_Control_L);
+    if (modifiers & wxMOD_SHIFT)
+        held.push_back(XK_Shift_L);
+    if (modifiers & wxMOD_ALT)
+        held.push_back(XK_Alt_L);
+    const HeldModifiers keys(static_cast<Display*>(wxGetDisplayInfo().dpy),
+                             held);
+    if (keys.Held())
+        m_sim->Char(keyCode);
+}
+
 void FrameFixture::PressKey(int keyCode, int modifiers)
 {
     // This key's own release: a late one of an earlier key proves nothing.
     const int upper =
         keyCode >= 'a' && keyCode <= 'z' ? keyCode - 'a' + 'A' : keyCode;
     const int ups = m_events.KeyUps(upper);
-    m_sim->Char(keyCode, modifiers);
+    SendKey(keyCode, modifiers);
     EXPECT_TRUE(WaitUntil([&] { return m_events.KeyUps(upper) > ups; }))
         << "key " << keyCode << " was not released";
 }
@@ -294,7 +329,7 @@ void FrameFixture::ChooseFromMenu(int mnemonic, int downPresses)
     // own events tell when a key has been taken.
     const int opened = m_events.Count(wxEVT_MENU_OPEN);
     const int commands = m_events.Count(wxEVT_MENU);
-    m_sim->Char(mnemonic, wxMOD_ALT);
+    SendKey(mnemonic, wxMOD_ALT);
     EXPECT_TRUE(
         WaitUntil([&] { return m_events.Count(wxEVT_MENU_OPEN) > opened; }))
         << "the menu did not open";

@@ -122,8 +122,11 @@ protected:
     // dispatched (for a field, also until it has the focus).
     void Click(wxWindow* window);
     void ClickConvert();
-    // Presses and releases a key and waits until the release has been
-    // dispatched, so that whatever the press caused has happened.
+    // Presses and releases a key with the modifier keys `modifiers` held,
+    // each pressed as a keyboard does (x_keys.h), without waiting.
+    void SendKey(int keyCode, int modifiers = wxMOD_NONE);
+    // The same, then waits until the release has been dispatched, so that
+    // whatever the press caused has happened.
     void PressKey(int keyCode, int modifiers = wxMOD_NONE);
     // Chooses a menu item with the keyboard, as a user would: Alt with the
     // menu's mnemonic opens it on its first item, then Down `downPresses`

@@ -1,0 +1,20 @@
+#!/bin/sh
+# The test launcher of the window tests' desktop rows: CTest runs every
+# discovered test of such a binary through it, listing included. A row's
+# tests carry TALLYWICK_DESKTOP_ROW, the scripts/on-display.sh options of
+# their desktop, so each test gets a display and desktop of its own (wx
+# learns the decorations' size once per process, so only a process's first
+# window opens as the program's does). Without it, as when the tests are
+# listed, the binary runs as it is.
+#
+# Usage: tests/support/desktop_row.sh BINARY [ARG...]
+set -eu
+
+if [ -z "${TALLYWICK_DESKTOP_ROW+set}" ]; then
+    exec "$@"
+fi
+options=$TALLYWICK_DESKTOP_ROW
+unset TALLYWICK_DESKTOP_ROW
+# The options are separate words, none with a blank.
+# shellcheck disable=SC2086
+exec "$(dirname "$0")/../../scripts/on-display.sh" $options "$@"
