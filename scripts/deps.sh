@@ -2,7 +2,7 @@
 # Installs the Debian packages a task needs, only those that are missing.
 # Usage: scripts/deps.sh GROUP...
 #   (groups: lint, build, test, desktops, clang, windows, icons, package,
-#    release)
+#    release, chroot)
 set -eu
 
 packages=""
@@ -30,6 +30,9 @@ for group in "$@"; do
                       appstream groff-base man-db devscripts xdotool x11-utils
                       python3-gi gir1.2-gtk-3.0" ;;
     release) packages="$packages git dpkg-dev file nsis zip wx3.2-headers" ;;
+    # CI's fresh chroots of other Debian releases, with a network of their
+    # own.
+    chroot) packages="$packages mmdebstrap slirp4netns" ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
     esac
 done
