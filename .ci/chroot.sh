@@ -3,8 +3,8 @@
 # in a fresh minbase chroot that mmdebstrap makes from the mirror this
 # machine's apt sources name. In the chroot, with git alone installed, as a
 # new user would: the README's test command in a clone of this commit; then,
-# in a second clean clone, the source package built the Debian way and its
-# autopkgtest run against the built .deb.
+# in a second clean clone, the source package built the Debian way, lintian
+# on its .changes, and its autopkgtest run against the built .deb.
 #
 # Usage: .ci/chroot.sh SUITE    (e.g. trixie, forky)
 #
@@ -126,12 +126,13 @@ echo "test command: $((SECONDS - start)) s"
 echo "== $PRETTY_NAME: the source package and its autopkgtest"
 cd /root/package/tallywick
 start=$SECONDS
-apt-get install -y --no-install-recommends autopkgtest
+apt-get install -y --no-install-recommends autopkgtest lintian
 apt-get build-dep -y ./
 dpkg-buildpackage -us -uc -b
 echo "package built: $((SECONDS - start)) s"
+lintian --fail-on error,warning --display-info ../tallywick_*.changes
 autopkgtest ./ ../tallywick_*.deb -- null
-echo "package and autopkgtest: $((SECONDS - start)) s"
+echo "package, lintian and autopkgtest: $((SECONDS - start)) s"
 EOF
 chmod 0755 "$dir/root/ci-inside.sh"
 

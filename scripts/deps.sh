@@ -2,7 +2,7 @@
 # Installs the Debian packages a task needs, only those that are missing.
 # Usage: scripts/deps.sh GROUP...
 #   (groups: lint, build, test, desktops, clang, windows, icons, package,
-#    release, chroot)
+#    release)
 set -eu
 
 packages=""
@@ -18,6 +18,9 @@ for group in "$@"; do
                    libbenchmark-dev libxdamage-dev xclip" ;;
     # clang with its sanitizer and libFuzzer runtimes.
     clang) packages="$packages clang libclang-rt-dev" ;;
+    # CI's fresh chroots of other Debian releases (.ci/chroot.sh), each
+    # with a network of its own.
+    chroot) packages="$packages mmdebstrap slirp4netns" ;;
     # The desktops the window tests also run under, and what on-display.sh
     # needs to drive them.
     desktops) packages="$packages openbox xfwm4 mutter weston
@@ -30,9 +33,6 @@ for group in "$@"; do
                       appstream groff-base man-db devscripts xdotool x11-utils
                       python3-gi gir1.2-gtk-3.0" ;;
     release) packages="$packages git dpkg-dev file nsis zip wx3.2-headers" ;;
-    # CI's fresh chroots of other Debian releases, with a network of their
-    # own.
-    chroot) packages="$packages mmdebstrap slirp4netns" ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
     esac
 done
