@@ -86,6 +86,7 @@ trap 'exit 143' TERM
 trap 'exit 130' INT
 
 echo "== A fresh $suite chroot from $url"
+begin=$SECONDS
 start=$SECONDS
 # The mirror's testing Release files may be past their Valid-Until date;
 # mmdebstrap keeps the option in the chroot's apt configuration.
@@ -184,5 +185,6 @@ slirp_pid=$!
 status=0
 wait "$ns_pid" || status=$?
 ns_pid=""
-[ "$status" -eq 0 ] || fail "$suite: failed (exit status $status)"
-echo "chroot.sh: $suite passed in $((SECONDS - start)) s"
+[ "$status" -eq 0 ] ||
+    fail "$suite: failed (exit status $status) in $((SECONDS - begin)) s"
+echo "chroot.sh: $suite passed in $((SECONDS - begin)) s"
