@@ -115,25 +115,46 @@ done
 
 cat >"$dir/root/ci-inside.sh" <<'EOF'
 #!/bin/bash
-# Runs in the chroot.
-set -euo pipefail
+# Runs in the chroot: both steps, each in a subshell that stops at its first
+# failure, so that a failing test does not hide the package's state.
+set -uo pipefail
 . /etc/os-release
-echo "== $PRETTY_NAME: the README's test command"
-cd /root/test/tallywick
-start=$SECONDS
-scripts/test.sh
-echo "test command: $((SECONDS - start)) s"
 
-echo "== $PRETTY_NAME: the source package and its autopkgtest"
-cd /root/package/tallywick
-start=$SECONDS
-apt-get install -y --no-install-recommends autopkgtest lintian
-apt-get build-dep -y ./
-dpkg-buildpackage -us -uc -b
-echo "package built: $((SECONDS - start)) s"
-lintian --fail-on error,warning --display-info ../tallywick_*.changes
-autopkgtest ./ ../tallywick_*.deb -- null
-echo "package, lintian and autopkgtest: $((SECONDS - start)) s"
+test_command() (
+    set -e
+    echo "== $PRETTY_NAME: the README's test command"
+    cd /root/test/tallywick
+    start=$SECONDS
+    scripts/test.sh
+    echo "test command: $((SECONDS - start)) s"
+)
+
+# The Debian way: build dependencies, a binary-only build, lintian on the
+# .changes, and the package's own tests against the built .deb.
+package() (
+    set -e
+    echo "== $PRETTY_NAME: the source package, lintian and its autopkgtest"
+    cd /root/package/tallywick
+    start=$SECONDS
+    apt-get install -y --no-install-recommends autopkgtest lintian
+    apt-get build-dep -y ./
+    dpkg-buildpackage -us -uc -b
+    echo "package built: $((SECONDS - start)) s"
+    lintian --fail-on error,warning --display-info ../tallywick_*.changes
+    autopkgtest ./ ../tallywick_*.deb -- null
+    echo "package, lintian and autopkgtest: $((SECONDS - start)) s"
+)
+
+# Called on their own: in a || list or an if, set -e would not hold inside.
+test_command
+test_status=$?
+package
+package_status=$?
+if [ "$test_status" -ne 0 ] || [ "$package_status" -ne 0 ]; then
+    echo "$PRETTY_NAME: test command exit status $test_status," \
+        "package exit status $package_status" >&2
+    exit 1
+fi
 EOF
 chmod 0755 "$dir/root/ci-inside.sh"
 
