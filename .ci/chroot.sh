@@ -73,7 +73,9 @@ slirp_pid=""
 # shellcheck disable=SC2317 # run by the trap
 cleanup() {
     local status=$?
-    [ -z "$ns_pid" ] || kill "$ns_pid" 2>/dev/null || true
+    # unshare ignores TERM while it waits; killed, it kills the namespace's
+    # first process (--kill-child), and with it everything in the namespace.
+    [ -z "$ns_pid" ] || kill -KILL "$ns_pid" 2>/dev/null || true
     [ -z "$slirp_pid" ] || kill "$slirp_pid" 2>/dev/null || true
     wait 2>/dev/null || true
     findmnt -rn -o TARGET | grep -F "$work/" | sort -r |
