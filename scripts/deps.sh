@@ -20,7 +20,7 @@ for group in "$@"; do
     clang) packages="$packages clang libclang-rt-dev" ;;
     # CI's fresh chroots of other Debian releases (.ci/chroot.sh), each
     # with a network of its own.
-    chroot) packages="$packages mmdebstrap slirp4netns" ;;
+    chroot) packages="$packages mmdebstrap gpg slirp4netns" ;;
     # The desktops the window tests also run under, and what on-display.sh
     # needs to drive them.
     desktops) packages="$packages openbox xfwm4 mutter weston
