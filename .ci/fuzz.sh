@@ -16,8 +16,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/corpus"
 cp fuzz/corpus/* "$work/corpus/"
 
-export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1:detect_leaks=1
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# The sanitizers' options are compiled in (cmake/sanitizer_options.cpp).
 status=0
 timeout 180 build/fuzz/fuzz/number_text_fuzzer \
     -max_total_time=60 -print_final_stats=1 -timeout=10 -max_len=4096 \

@@ -8,6 +8,11 @@ if(TALLYWICK_SANITIZE OR TALLYWICK_FUZZ)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                         -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
+    # The run-time options, compiled into every program rather than set in
+    # each environment that runs one.
+    add_library(tallywick_sanitizer_options OBJECT
+        ${CMAKE_CURRENT_LIST_DIR}/sanitizer_options.cpp)
+    link_libraries("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:tallywick_sanitizer_options>")
 endif()
 
 if(TALLYWICK_FUZZ)

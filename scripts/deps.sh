@@ -18,6 +18,9 @@ for group in "$@"; do
                    libbenchmark-dev libxdamage-dev xclip" ;;
     # clang with its sanitizer and libFuzzer runtimes.
     clang) packages="$packages clang libclang-rt-dev" ;;
+    # CI's fresh chroots of other Debian releases (.ci/chroot.sh), each
+    # with a network of its own.
+    chroot) packages="$packages mmdebstrap gpg slirp4netns" ;;
     # The desktops the window tests also run under, and what on-display.sh
     # needs to drive them; the Wayland key tests talk D-Bus and AT-SPI.
     desktops) packages="$packages openbox xfwm4 mutter kwin-x11 weston

@@ -1,0 +1,213 @@
+#!/bin/bash
+# CI: the whole test suite and the Debian package on another Debian release,
+# in a fresh minbase chroot that mmdebstrap makes from the mirror this
+# machine's apt sources name. In the chroot, with git alone installed, as a
+# new user would: the README's test command in a clone of this commit; then,
+# in a second clean clone, the source package built the Debian way, lintian
+# on its .changes, and its autopkgtest run against the built .deb.
+#
+# Usage: .ci/chroot.sh SUITE    (e.g. trixie, forky)
+#
+# The chroot runs in namespaces of its own (mount, PID, IPC, network), so
+# its X displays and session buses cannot meet the host's or another
+# chroot's (Xvfb's abstract sockets live in the network namespace), and
+# whatever it started ends with it. slirp4netns gives that network namespace
+# its way out to the mirror. The chroot lives under a temporary folder that
+# is removed on exit; all its mounts are inside its mount namespace, and
+# unmounted on the way out.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+fail() { echo "chroot.sh: $*" >&2; exit 1; }
+[ "$#" -eq 1 ] || { echo "usage: $0 SUITE" >&2; exit 2; }
+suite=$1
+[ "$(id -u)" -eq 0 ] || fail "needs root (mmdebstrap, namespaces, chroot)"
+
+scripts/deps.sh chroot
+
+# The Debian mirror of the machine's own release: the first deb entry whose
+# suites hold this machine's codename, in deb822 or one-line form.
+mirror() {
+    local codename
+    codename=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)
+    {
+        for f in /etc/apt/sources.list.d/*.sources; do
+            [ -f "$f" ] || continue
+            awk -v want="$codename" '
+                BEGIN { RS = ""; FS = "\n" }
+                {
+                    types = uris = suites = ""; enabled = "yes"
+                    for (i = 1; i <= NF; i++) {
+                        if ($i ~ /^Types:/) types = $i
+                        else if ($i ~ /^URIs:/) uris = $i
+                        else if ($i ~ /^Suites:/) suites = $i
+                        else if ($i ~ /^Enabled:/) enabled = $i
+                    }
+                    sub(/^URIs:[ \t]*/, "", uris)
+                    split(uris, uri, /[ \t]+/)
+                    if (types ~ /[ \t]deb([ \t]|$)/ && enabled !~ /no/ &&
+                        (suites " ") ~ ("[ \t]" want "[ \t]"))
+                        print uri[1]
+                }' "$f"
+        done
+        for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+            [ -f "$f" ] || continue
+            awk -v want="$codename" '$1 == "deb" {
+                i = 2
+                if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
+                if ($(i + 1) == want) print $i
+            }' "$f"
+        done
+    } | head -n 1
+}
+url=$(mirror)
+[ -n "$url" ] || fail "no Debian mirror in this machine's apt sources"
+
+work=$(mktemp -d /tmp/tallywick-chroot-"$suite".XXXXXX)
+dir=$work/root
+ns_pid=""
+slirp_pid=""
+# Ends the chroot's processes, checks that nothing is left mounted under the
+# temporary folder (unmounting it if so) and removes the folder.
+# shellcheck disable=SC2317 # run by the trap
+cleanup() {
+    local status=$?
+    # unshare ignores TERM while it waits; killed, it kills the namespace's
+    # first process (--kill-child), and with it everything in the namespace.
+    [ -z "$ns_pid" ] || kill -KILL "$ns_pid" 2>/dev/null || true
+    [ -z "$slirp_pid" ] || kill "$slirp_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    findmnt -rn -o TARGET | grep -F "$work/" | sort -r |
+        xargs -r umount -l || true
+    rm -rf --one-file-system "$work"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+
+echo "== A fresh $suite chroot from $url"
+begin=$SECONDS
+start=$SECONDS
+# The mirror's testing Release files may be past their Valid-Until date;
+# mmdebstrap keeps the option in the chroot's apt configuration.
+aptopts=()
+case "$suite" in
+testing | forky | sid | unstable)
+    aptopts=(--aptopt='Acquire::Check-Valid-Until "false"') ;;
+esac
+mmdebstrap --quiet --variant=minbase --include=git,ca-certificates \
+    "${aptopts[@]}" "$suite" "$dir" "deb $url $suite main"
+echo "chroot made in $((SECONDS - start)) s"
+# Services that packages would start have no init to run them here.
+printf '#!/bin/sh\nexit 101\n' >"$dir/usr/sbin/policy-rc.d"
+chmod 0755 "$dir/usr/sbin/policy-rc.d"
+# slirp4netns's DNS forwarder.
+echo "nameserver 10.0.2.3" >"$dir/etc/resolv.conf"
+
+# Two clones of this commit: one for the test command, one for the package
+# (which must not see the other's build/).
+commit=$(git -c safe.directory="$root" rev-parse HEAD)
+for use in test package; do
+    git -c safe.directory="$root" clone -q --no-hardlinks "$root" \
+        "$dir/root/$use/tallywick"
+    git -C "$dir/root/$use/tallywick" checkout -q --detach "$commit"
+done
+
+cat >"$dir/root/ci-inside.sh" <<'EOF'
+#!/bin/bash
+# Runs in the chroot: both steps, each in a subshell that stops at its first
+# failure, so that a failing test does not hide the package's state.
+set -uo pipefail
+. /etc/os-release
+
+test_command() (
+    set -e
+    echo "== $PRETTY_NAME: the README's test command"
+    cd /root/test/tallywick
+    start=$SECONDS
+    scripts/test.sh
+    echo "test command: $((SECONDS - start)) s"
+)
+
+# The Debian way: build dependencies, a binary-only build, lintian on the
+# .changes, and the package's own tests against the built .deb.
+package() (
+    set -e
+    echo "== $PRETTY_NAME: the source package, lintian and its autopkgtest"
+    cd /root/package/tallywick
+    start=$SECONDS
+    apt-get install -y --no-install-recommends autopkgtest lintian
+    apt-get build-dep -y ./
+    dpkg-buildpackage -us -uc -b
+    echo "package built: $((SECONDS - start)) s"
+    lintian --fail-on error,warning --display-info ../tallywick_*.changes
+    autopkgtest ./ ../tallywick_*.deb -- null
+    echo "package, lintian and autopkgtest: $((SECONDS - start)) s"
+)
+
+# Called on their own: in a || list or an if, set -e would not hold inside.
+test_command
+test_status=$?
+package
+package_status=$?
+if [ "$test_status" -ne 0 ] || [ "$package_status" -ne 0 ]; then
+    echo "$PRETTY_NAME: test command exit status $test_status," \
+        "package exit status $package_status" >&2
+    exit 1
+fi
+EOF
+chmod 0755 "$dir/root/ci-inside.sh"
+
+# PID 1 of the new PID namespace is this shell, which waits for the chroot
+# (coreutils 9.10's timeout fails as PID 1 of a PID namespace). It waits for
+# slirp4netns to bring up tap0, mounts what the chroot needs and unmounts it
+# on the way out.
+# shellcheck disable=SC2016 # the inner script expands its own variables
+unshare --mount --propagation private --pid --fork --kill-child --ipc \
+    --net -- /bin/bash -c '
+    set -euo pipefail
+    dir=$1
+    for _ in $(seq 100); do
+        ip -4 addr show dev tap0 2>/dev/null | grep -q inet && break
+        sleep 0.1
+    done
+    ip -4 addr show dev tap0 2>/dev/null | grep -q inet ||
+        { echo "chroot.sh: no network in the namespace" >&2; exit 1; }
+    ip link set lo up
+    unmount() { umount -R "$dir/dev" "$dir/sys" "$dir/proc" 2>/dev/null || true; }
+    trap unmount EXIT
+    mount -t proc proc "$dir/proc"
+    mount -t sysfs sysfs "$dir/sys"
+    mount --rbind /dev "$dir/dev"
+    mount --make-rslave "$dir/dev"
+    status=0
+    chroot "$dir" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        CI=true DEBIAN_FRONTEND=noninteractive TALLYWICK_WERROR=ON \
+        /root/ci-inside.sh </dev/null &
+    wait $! || status=$?
+    exit "$status"
+' chroot-"$suite" "$dir" &
+ns_pid=$!
+# unshare may not have made its network namespace yet; slirp4netns must not
+# join the host's.
+host_net=$(readlink /proc/self/ns/net)
+for _ in $(seq 100); do
+    net=$(readlink "/proc/$ns_pid/ns/net" 2>/dev/null) || break
+    [ "$net" = "$host_net" ] || break
+    sleep 0.1
+done
+if [ -z "${net:-}" ] || [ "$net" = "$host_net" ]; then
+    fail "the chroot's network namespace did not appear"
+fi
+slirp4netns --configure --mtu=65520 --disable-host-loopback "$ns_pid" tap0 \
+    >"$work/slirp4netns.log" 2>&1 &
+slirp_pid=$!
+status=0
+wait "$ns_pid" || status=$?
+ns_pid=""
+[ "$status" -eq 0 ] ||
+    fail "$suite: failed (exit status $status) in $((SECONDS - begin)) s"
+echo "chroot.sh: $suite passed in $((SECONDS - begin)) s"
