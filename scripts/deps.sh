@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages a task needs, only those that are missing.
 # Usage: scripts/deps.sh GROUP...
-#   (groups: lint, build, test, desktops, clang, windows, icons, deb,
+#   (groups: lint, build, test, chroot, desktops, clang, windows, icons, deb,
 #    package, release)
 set -eu
 
