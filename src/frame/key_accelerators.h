@@ -28,8 +28,8 @@ int LatinKeyOfPhysicalKey(const wxKeyEvent& event);
 // The command of the accelerator that `event` presses, or wxID_NONE. The
 // modifiers must be exactly the accelerator's, so Ctrl+Shift+A or AltGr+A
 // (Ctrl+Alt) is no Ctrl+A. A key with no key code of its own (a letter of a
-// non-Latin layout) matches by the Latin character on the same physical
-// key, as the toolkit's own menu accelerators do.
+// non-Latin layout) matches by what `latinKeyOf` finds on the same physical
+// key.
 int FindAcceleratorCommand(const std::vector<wxAcceleratorEntry>& accelerators,
                            const wxKeyEvent& event,
                            LatinKeyLookup latinKeyOf = LatinKeyOfPhysicalKey);

@@ -2,13 +2,12 @@
 #include "tallywick_frame.h"
 
 #include "build_config.h"
+#include "dialog_on_screen.h"
 #include "field_capacity.h"
 #include "key_accelerators.h"
+#include "number_field.h"
 #include "number_text.h"
 #include "tallywick_icon.h"
-#ifdef __WXMSW__
-#include "dialog_on_screen.h"
-#endif
 
 #include <wx/button.h>
 #include <wx/log.h>
@@ -19,42 +18,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
-
-namespace
-{
-
-// A number field. wxGTK works a text field's height out from GTK's text
-// offsets, which are known only once the field is on screen; before that the
-// height comes out short of GTK's own, and the top and bottom of the digits
-// are cut, the more the larger the theme's font. This field is as tall as GTK
-// makes it for the theme's font; its width is the toolkit's default. It
-// never cuts what is put into it.
-class NumberField : public wxTextCtrl
-{
-public:
-    explicit NumberField(wxWindow* parent)
-        : wxTextCtrl(parent, ID_NumberField, wxEmptyString, wxDefaultPosition,
-                     wxDefaultSize, wxTE_PROCESS_ENTER)
-    {
-        // The base class cached its own best size while it was being made.
-        InvalidateBestSize();
-        SetInitialSize();
-        KeepInsertionsWhole(*this);
-    }
-
-protected:
-    wxSize DoGetBestSize() const override
-    {
-        wxSize size = wxTextCtrl::DoGetBestSize();
-#ifdef __WXGTK3__
-        // A native control's best size: GTK's natural size.
-        size.y = wxControl::DoGetBestSize().y;
-#endif
-        return size;
-    }
-};
-
-} // namespace
 
 wxBEGIN_EVENT_TABLE(TallywickFrame, wxFrame)
     EVT_MENU(ID_Quit, TallywickFrame::OnQuit)
@@ -168,9 +131,7 @@ void TallywickFrame::OnQuit(wxCommandEvent& WXUNUSED(event)) { Close(true); }
 
 void TallywickFrame::OnAbout(wxCommandEvent& WXUNUSED(event))
 {
-#ifdef __WXMSW__
     const DialogOnScreenGuard onScreen(this);
-#endif
     wxMessageBox("Tallywick is a simple little program I wrote to help\n"
                  "me convert numbers more easily than using the\n"
                  "Windows Calculator app.\n \n" +
