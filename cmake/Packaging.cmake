@@ -2,7 +2,6 @@
 # and documents, and describes the Debian package CPack makes of them.
 include(GNUInstallDirs)
 
-set(TALLYWICK_APP_ID "com.pellucan.Tallywick")
 set(TALLYWICK_VENDOR "Pellucan Software")
 set(TALLYWICK_MAINTAINER "${TALLYWICK_VENDOR} <support@pellucan.com>")
 # The PNG icons' sizes, from the one list that res/make-icons.sh and the

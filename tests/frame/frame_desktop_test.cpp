@@ -1,9 +1,10 @@
 // The main window as it opens on real desktops: under X11 window managers and
 // Wayland compositors, with large fonts and scales, with other keyboard
-// layouts. The desktop is chosen by scripts/on-display.sh; each test runs in
-// a process of its own (tests/support/run_each_test.sh), since wx learns the
-// size of the decorations once per process and only a process's first window
-// opens the way the program's own does.
+// layouts; and the program itself as the desktop sees it. The desktop is chosen
+// by scripts/on-display.sh; each test runs in a process of its own
+// (tests/support/run_each_test.sh), since wx learns the size of the decorations
+// once per process and only a process's first window opens the way the
+// program's own does.
 #include "gtk_complaints.h"
 #include "gui_fixture.h"
 
@@ -20,14 +21,23 @@
 #include <X11/extensions/XTest.h>
 #endif
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -468,6 +478,174 @@ TEST_F(DesktopKeyTest, EnterInAFieldConverts)
     EXPECT_EQ(Texts(), (FieldTexts{"255", "FF", "11111111"}));
 }
 #endif // GDK_WINDOWING_X11
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The built program, started with the environment of the test and these
+// variables besides; its stderr goes to a file. Ended when it goes out of
+// scope.
+class RunningProgram
+{
+public:
+    explicit RunningProgram(const std::vector<std::string>& extraEnvironment)
+    {
+        char path[] = "/tmp/tallywick-desktop-test-XXXXXX";
+        const int fd = mkstemp(path);
+        if (fd < 0)
+        {
+            ADD_FAILURE() << "mkstemp: " << std::strerror(errno);
+            return;
+        }
+        m_stderrPath = path;
+        std::vector<char*> environment;
+        for (char** variable = environ; *variable; ++variable)
+            environment.push_back(*variable);
+        for (const std::string& variable : extraEnvironment)
+            environment.push_back(const_cast<char*>(variable.c_str()));
+        environment.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(TALLYWICK_EXECUTABLE), nullptr};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_adddup2(&files, fd, 2);
+        if (posix_spawn(&m_pid, TALLYWICK_EXECUTABLE, &files, nullptr, argv,
+                        environment.data()) != 0)
+        {
+            m_pid = -1;
+            ADD_FAILURE() << "cannot start " << TALLYWICK_EXECUTABLE;
+        }
+        posix_spawn_file_actions_destroy(&files);
+        close(fd);
+    }
+
+    ~RunningProgram()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (!m_stderrPath.empty())
+            std::remove(m_stderrPath.c_str());
+    }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    std::string Stderr() const { return ReadFile(m_stderrPath); }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_stderrPath;
+};
+
+// The value of `key` in the desktop entry's main group, or "".
+std::string DesktopEntryValue(const std::string& key)
+{
+    std::ifstream in(TALLYWICK_DESKTOP_ENTRY);
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    }
+    return "";
+}
+
+// The desktop entry's name without ".desktop": what a desktop matches a
+// window's application id against.
+std::string DesktopEntryId()
+{
+    std::string name = TALLYWICK_DESKTOP_ENTRY;
+    name = name.substr(name.rfind('/') + 1);
+    return name.substr(0, name.size() - std::strlen(".desktop"));
+}
+
+#ifdef GDK_WINDOWING_X11
+// The mapped window with WM_CLASS that process `pid` shows: a child of the
+// root or, under a window manager, of one of its frames.
+std::optional<Window> ClientWindowOf(pid_t pid, Window parent, int depth = 0)
+{
+    Display* display = XDisplay();
+    Window root = 0;
+    Window grandparent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::optional<Window> found;
+    if (!XQueryTree(display, parent, &root, &grandparent, &children, &count))
+        return found;
+    for (unsigned i = 0; i < count && !found; ++i)
+    {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) ||
+            attributes.map_state != IsViewable)
+            continue;
+        const auto owner = Property(children[i], "_NET_WM_PID", XA_CARDINAL, 1);
+        if (owner && owner->size() == 1 && (*owner)[0] == pid)
+            found = children[i];
+        else if (depth < 3)
+            found = ClientWindowOf(pid, children[i], depth + 1);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+#endif // GDK_WINDOWING_X11
+
+// How the desktop knows the program: by its Wayland app_id, or on X11 by
+// WM_CLASS, which the desktop entry names as StartupWMClass.
+TEST(DesktopProgramTest, NamesItselfAsItsDesktopEntry)
+{
+    ASSERT_TRUE(std::ifstream(TALLYWICK_DESKTOP_ENTRY).good())
+        << "no desktop entry " << TALLYWICK_DESKTOP_ENTRY;
+    if (!OnX11())
+    {
+        // The requests the program sends go to its stderr.
+        RunningProgram program({"WAYLAND_DEBUG=client"});
+        const std::regex request(
+            R"re(xdg_toplevel@\d+\.set_app_id\("([^"]*)"\))re");
+        std::smatch match;
+        std::string log;
+        EXPECT_TRUE(WaitUntil(
+            [&]
+            {
+                log = program.Stderr();
+                return std::regex_search(log, match, request);
+            },
+            10000))
+            << "no set_app_id request was sent";
+        ASSERT_FALSE(match.empty());
+        std::printf("[ desktop  ] app_id \"%s\"\n", match[1].str().c_str());
+        EXPECT_EQ(match[1].str(), DesktopEntryId());
+        return;
+    }
+#ifdef GDK_WINDOWING_X11
+    RunningProgram program({});
+    std::optional<Window> window;
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            window =
+                ClientWindowOf(program.Pid(), DefaultRootWindow(XDisplay()));
+            return window.has_value();
+        },
+        10000))
+        << "the program showed no window";
+    ASSERT_TRUE(window);
+    XClassHint hint{};
+    ASSERT_TRUE(XGetClassHint(XDisplay(), *window, &hint));
+    const std::string instance = hint.res_name ? hint.res_name : "";
+    const std::string windowClass = hint.res_class ? hint.res_class : "";
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    std::printf("[ desktop  ] WM_CLASS \"%s\", \"%s\"\n", instance.c_str(),
+                windowClass.c_str());
+    EXPECT_EQ(windowClass, DesktopEntryValue("StartupWMClass"));
+    EXPECT_EQ(instance, DesktopEntryId());
+#endif
+}
 
 } // namespace
 
