@@ -44,6 +44,19 @@ std::vector<wxAcceleratorEntry> MenuAccelerators(const wxMenuBar& menuBar)
     return accelerators;
 }
 
+int UsQwertyKeyOfEvdevCode(unsigned code)
+{
+    // The main block of a US keyboard from KEY_1 (2) to KEY_SLASH (53); a
+    // blank is a key with no character (Backspace, Tab, Enter, Ctrl, Shift).
+    static constexpr char kKeys[] = "1234567890-=  QWERTYUIOP[]  ASDFGHJKL;'` "
+                                    "\\ZXCVBNM,./";
+    constexpr unsigned kFirst = 2;
+    if (code < kFirst || code - kFirst >= sizeof kKeys - 1 ||
+        kKeys[code - kFirst] == ' ')
+        return WXK_NONE;
+    return kKeys[code - kFirst];
+}
+
 int FindAcceleratorCommand(const std::vector<wxAcceleratorEntry>& accelerators,
                            const wxKeyEvent& event, LatinKeyLookup latinKeyOf)
 {

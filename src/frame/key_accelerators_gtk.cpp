@@ -6,6 +6,15 @@
 
 #include <gdk/gdk.h>
 
+namespace
+{
+
+// GDK's hardware keycodes are XKB's, which are the kernel's (evdev) plus 8,
+// on X11 with the evdev rules and always on Wayland.
+constexpr guint kEvdevOffset = 8;
+
+} // namespace
+
 int LatinKeyOfPhysicalKey(const wxKeyEvent& event)
 {
     // wxGTK's raw key flags are the hardware keycode. GTK's own accelerators
@@ -37,5 +46,9 @@ int LatinKeyOfPhysicalKey(const wxKeyEvent& event)
     }
     g_free(keys);
     g_free(keyvals);
+    // A layout with nothing Latin on the key at all (Russian, Greek or
+    // Ukrainian alone): the key's place on a US keyboard, as browsers do.
+    if (keyCode == WXK_NONE && hardwareKeycode >= kEvdevOffset)
+        keyCode = UsQwertyKeyOfEvdevCode(hardwareKeycode - kEvdevOffset);
     return keyCode;
 }
