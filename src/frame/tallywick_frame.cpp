@@ -1,6 +1,7 @@
 // Construction of the main window, its menu commands and the conversion.
 #include "tallywick_frame.h"
 
+#include "accessible_name.h"
 #include "build_config.h"
 #include "dialog_on_screen.h"
 #include "field_capacity.h"
@@ -50,12 +51,15 @@ TallywickFrame::TallywickFrame(const wxString& title, const wxPoint& pos,
         wxSizerFlags().CenterVertical().Border(wxALL, FromDIP(5));
 
     // Each label is created just before its field: GTK ties a label to the
-    // next focusable control created after it, which is what screen readers
-    // announce. Creation order also gives the Tab order.
+    // next focusable control created after it, and Windows names a field
+    // after the label before it. Tools that read names alone get the
+    // label's text as the field's name too. Creation order also gives the
+    // Tab order.
     const auto addRow = [&](const wxString& label)
     {
         grid->Add(new wxStaticText(panel, wxID_ANY, label), cell);
         auto* field = new NumberField(panel);
+        SetAccessibleName(*field, label);
         grid->Add(field, cell);
         return field;
     };
@@ -132,6 +136,7 @@ void TallywickFrame::OnQuit(wxCommandEvent& WXUNUSED(event)) { Close(true); }
 void TallywickFrame::OnAbout(wxCommandEvent& WXUNUSED(event))
 {
     const DialogOnScreenGuard onScreen(this);
+    const DialogNamedByTitle namedByTitle(this);
     wxMessageBox("Tallywick is a simple little program I wrote to help\n"
                  "me convert numbers more easily than using the\n"
                  "Windows Calculator app.\n \n" +

@@ -12,6 +12,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <atspi/atspi-constants.h>
+#include <gio/gio.h>
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -645,6 +647,229 @@ TEST(DesktopProgramTest, NamesItselfAsItsDesktopEntry)
     EXPECT_EQ(windowClass, DesktopEntryValue("StartupWMClass"));
     EXPECT_EQ(instance, DesktopEntryId());
 #endif
+}
+
+// A screen reader's view: the AT-SPI objects of the applications, read over
+// the accessibility bus with plain D-Bus calls (libatspi's own client can
+// deadlock when a signal comes in while it waits for a reply).
+class AccessibilityBus
+{
+public:
+    struct Object
+    {
+        std::string bus;
+        std::string path;
+    };
+
+    AccessibilityBus()
+    {
+        GDBusConnection* session =
+            g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (!session)
+            return;
+        if (GVariant* reply = g_dbus_connection_call_sync(
+                session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
+                "GetAddress", nullptr, G_VARIANT_TYPE("(s)"),
+                G_DBUS_CALL_FLAGS_NONE, kTimeoutMs, nullptr, nullptr))
+        {
+            const gchar* address = nullptr;
+            g_variant_get(reply, "(&s)", &address);
+            m_bus = g_dbus_connection_new_for_address_sync(
+                address,
+                static_cast<GDBusConnectionFlags>(
+                    G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                nullptr, nullptr, nullptr);
+            g_variant_unref(reply);
+        }
+        g_object_unref(session);
+    }
+    ~AccessibilityBus()
+    {
+        if (m_bus)
+            g_object_unref(m_bus);
+    }
+    AccessibilityBus(const AccessibilityBus&) = delete;
+    AccessibilityBus& operator=(const AccessibilityBus&) = delete;
+
+    bool IsConnected() const { return m_bus != nullptr; }
+
+    // The application that process `pid` registered, if it has.
+    std::optional<Object> ApplicationOf(pid_t pid)
+    {
+        for (const Object& app : Children({"org.a11y.atspi.Registry",
+                                           "/org/a11y/atspi/accessible/root"}))
+        {
+            GVariant* reply =
+                Call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                     "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                     g_variant_new("(s)", app.bus.c_str()), "(u)");
+            guint32 owner = 0;
+            if (reply)
+            {
+                g_variant_get(reply, "(u)", &owner);
+                g_variant_unref(reply);
+            }
+            if (owner == static_cast<guint32>(pid))
+                return app;
+        }
+        return std::nullopt;
+    }
+
+    std::vector<Object> Children(const Object& object)
+    {
+        std::vector<Object> children;
+        GVariant* reply = Call(object, "org.a11y.atspi.Accessible",
+                               "GetChildren", nullptr, "(a(so))");
+        if (!reply)
+            return children;
+        GVariantIter* iter = nullptr;
+        g_variant_get(reply, "(a(so))", &iter);
+        const gchar* bus = nullptr;
+        const gchar* path = nullptr;
+        while (g_variant_iter_loop(iter, "(&s&o)", &bus, &path))
+            children.push_back({bus, path});
+        g_variant_iter_free(iter);
+        g_variant_unref(reply);
+        return children;
+    }
+
+    guint32 Role(const Object& object)
+    {
+        guint32 role = ATSPI_ROLE_INVALID;
+        if (GVariant* reply = Call(object, "org.a11y.atspi.Accessible",
+                                   "GetRole", nullptr, "(u)"))
+        {
+            g_variant_get(reply, "(u)", &role);
+            g_variant_unref(reply);
+        }
+        return role;
+    }
+
+    std::string Name(const Object& object)
+    {
+        std::string name;
+        if (GVariant* reply =
+                Call(object, "org.freedesktop.DBus.Properties", "Get",
+                     g_variant_new("(ss)", "org.a11y.atspi.Accessible", "Name"),
+                     "(v)"))
+        {
+            GVariant* value = nullptr;
+            g_variant_get(reply, "(v)", &value);
+            if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING))
+                name = g_variant_get_string(value, nullptr);
+            g_variant_unref(value);
+            g_variant_unref(reply);
+        }
+        return name;
+    }
+
+    // The objects with `role` under `root`, in the tree's order.
+    std::vector<Object> WithRole(const Object& root, guint32 role,
+                                 int depth = 0)
+    {
+        std::vector<Object> found;
+        for (const Object& child : Children(root))
+        {
+            if (Role(child) == role)
+                found.push_back(child);
+            if (depth < 20)
+            {
+                for (Object& below : WithRole(child, role, depth + 1))
+                    found.push_back(std::move(below));
+            }
+        }
+        return found;
+    }
+
+private:
+    static constexpr int kTimeoutMs = 5000;
+
+    GVariant* Call(const Object& object, const char* interface,
+                   const char* method, GVariant* args, const char* replyType)
+    {
+        return Call(object.bus.c_str(), object.path.c_str(), interface, method,
+                    args, replyType);
+    }
+    GVariant* Call(const char* bus, const char* path, const char* interface,
+                   const char* method, GVariant* args, const char* replyType)
+    {
+        if (!m_bus)
+        {
+            if (args)
+                g_variant_unref(g_variant_ref_sink(args));
+            return nullptr;
+        }
+        return g_dbus_connection_call_sync(m_bus, bus, path, interface, method,
+                                           args, G_VARIANT_TYPE(replyType),
+                                           G_DBUS_CALL_FLAGS_NONE, kTimeoutMs,
+                                           nullptr, nullptr);
+    }
+
+    GDBusConnection* m_bus = nullptr;
+};
+
+// The names a screen reader reads: each field's is its label's text, and
+// the About box's is its title, not GTK's "Information".
+TEST(DesktopProgramTest, ScreenReadersGetTheFieldsAndTheAboutBoxByName)
+{
+    AccessibilityBus atspi;
+    ASSERT_TRUE(atspi.IsConnected()) << "no accessibility bus";
+    RunningProgram program({});
+    std::optional<AccessibilityBus::Object> app;
+    std::vector<std::string> fields;
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            if (!app)
+                app = atspi.ApplicationOf(program.Pid());
+            fields.clear();
+            if (app)
+            {
+                for (const auto& field : atspi.WithRole(*app, ATSPI_ROLE_TEXT))
+                    fields.push_back(atspi.Name(field));
+            }
+            return fields.size() == 3;
+        },
+        10000))
+        << "the program's three fields did not reach AT-SPI";
+    ASSERT_TRUE(app);
+    EXPECT_EQ(fields, (std::vector<std::string>{"Decimal", "Hex", "Binary"}));
+
+#ifdef GDK_WINDOWING_X11
+    if (!OnX11())
+        GTEST_SKIP() << "no simulated keys on Wayland to open the About box";
+    // With its keys. (Its menu item's AT-SPI action opens the box from
+    // inside GTK's accessibility handler, which leaves the program's whole
+    // tree empty for AT-SPI while the box is up.)
+    const auto window =
+        ClientWindowOf(program.Pid(), DefaultRootWindow(XDisplay()));
+    ASSERT_TRUE(window) << "the program showed no window";
+    XSetInputFocus(XDisplay(), *window, RevertToPointerRoot, CurrentTime);
+    PressKeysAt({"LCTL", "AC01"});
+#else
+    GTEST_SKIP() << "no simulated keys on Wayland to open the About box";
+#endif
+
+    std::vector<std::string> windows;
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            windows.clear();
+            bool found = false;
+            for (const auto& shown : atspi.Children(*app))
+            {
+                const guint32 role = atspi.Role(shown);
+                windows.push_back(atspi.Name(shown));
+                found |=
+                    (role == ATSPI_ROLE_ALERT || role == ATSPI_ROLE_DIALOG) &&
+                    windows.back() == "About Tallywick";
+            }
+            return found;
+        },
+        10000))
+        << "no window named \"About Tallywick\"; the program's windows: "
+        << ::testing::PrintToString(windows);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// What the window shows to the desktop beyond wx: the names a screen reader
-// announces for the fields, and the icon images the window manager gets.
+// What the window shows to the desktop beyond wx: the names and labels a
+// screen reader announces for the fields, and the icon images the window
+// manager gets.
 #include "gui_fixture.h"
 
 #include "tallywick_icon_pixels.h"
@@ -51,6 +52,22 @@ TEST_F(AccessibilityTest, EachFieldIsLabelledByItsLabelAndConvertByNothing)
         EXPECT_STREQ(atk_object_get_name(labels[0]), names[f]);
     }
     EXPECT_TRUE(LabelledBy(ConvertButton()).empty());
+}
+
+// Tools that read names alone (not the labelled-by relation) get the label's
+// text too; the button is named by its own label.
+TEST_F(AccessibilityTest, EachFieldIsNamedByItsLabel)
+{
+    for (SourceField f = SourceField_Decimal; f <= SourceField_Binary; ++f)
+    {
+        SCOPED_TRACE(Label(f)->GetLabel());
+        EXPECT_STREQ(atk_object_get_name(
+                         gtk_widget_get_accessible(Field(f)->GetHandle())),
+                     Label(f)->GetLabel().utf8_str());
+    }
+    EXPECT_STREQ(atk_object_get_name(
+                     gtk_widget_get_accessible(ConvertButton()->GetHandle())),
+                 "Convert");
 }
 
 struct IconImage
