@@ -6,6 +6,7 @@
 #include "dialog_on_screen.h"
 #include "field_capacity.h"
 #include "key_accelerators.h"
+#include "minimum_size.h"
 #include "number_field.h"
 #include "number_text.h"
 #include "tallywick_icon.h"
@@ -77,12 +78,14 @@ TallywickFrame::TallywickFrame(const wxString& title, const wxPoint& pos,
     // until it knows them and keeps that outer size, so the client area came
     // out short by the decorations, and openbox, asked about the still hidden
     // window, placed it at (0, 0). The fitted size is also the frame's
-    // minimum, so it cannot be shrunk over its controls. The panel's minimum
-    // follows its sizer, so it still holds once the theme has been applied.
+    // minimum, so it cannot be shrunk over its controls, also once it has
+    // been maximized and restored. The panel's minimum follows its sizer, so
+    // it still holds once the theme has been applied.
     panel->SetSizer(box);
     auto* frameSizer = new wxBoxSizer(wxVERTICAL);
     frameSizer->Add(panel, wxSizerFlags(1).Expand());
     SetSizerAndFit(frameSizer);
+    KeepMinimumSize(*this);
 
     // Last, so that nothing raised while the controls were made counts.
     m_sourceField = SourceField_Decimal;

@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <optional>
@@ -228,6 +229,23 @@ void PressKeysAt(std::initializer_list<const char*> names)
 }
 #endif // GDK_WINDOWING_X11
 
+// The window's size as the desktop has it: with the window manager's
+// decorations on X11, with GTK's own title bar and shadow on Wayland.
+wxSize OuterSize(GtkWidget* toplevel)
+{
+    GdkWindow* window = gtk_widget_get_window(toplevel);
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(window, &frame);
+    return {frame.width, frame.height};
+}
+
+bool IsMaximized(GtkWidget* toplevel)
+{
+    GdkWindow* window = gtk_widget_get_window(toplevel);
+    return window &&
+           (gdk_window_get_state(window) & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+}
+
 // What the settling waits for: where everything is.
 struct Layout
 {
@@ -345,6 +363,40 @@ protected:
         }
     }
 
+    // The window's outer size at first and after each of two maximize and
+    // restore cycles, done through GTK as the title bar's button does; `step`
+    // runs after each restore. Empty when nothing maximizes the window.
+    std::vector<wxSize> SizesThroughCycles(GtkWidget* toplevel,
+                                           const std::function<void()>& step)
+    {
+        std::vector<wxSize> sizes{OuterSize(toplevel)};
+        for (int cycle = 1; cycle <= 2; ++cycle)
+        {
+            gtk_window_maximize(GTK_WINDOW(toplevel));
+            if (!WaitUntil(
+                    [&]
+                    {
+                        RunEventLoopFor(100);
+                        return IsMaximized(toplevel) &&
+                               OuterSize(toplevel) != sizes.front();
+                    }))
+                return {};
+            WaitUntilSettled();
+            gtk_window_unmaximize(GTK_WINDOW(toplevel));
+            EXPECT_TRUE(WaitUntil(
+                [&]
+                {
+                    RunEventLoopFor(100);
+                    return !IsMaximized(toplevel);
+                }))
+                << "the window stayed maximized";
+            WaitUntilSettled();
+            sizes.push_back(OuterSize(toplevel));
+            step();
+        }
+        return sizes;
+    }
+
     std::vector<wxWindow*> m_controls;
 
 private:
@@ -419,6 +471,111 @@ TEST_F(DesktopTest, CannotBeShrunkOverItsControls)
 #else
     GTEST_SKIP() << "resizing is checked on X11";
 #endif
+}
+
+TEST_F(DesktopTest, KeepsItsSizeThroughMaximizeAndRestore)
+{
+    const wxSize client = Frame()->GetClientSize();
+    // What wx makes of it after each cycle.
+    std::vector<wxSize> clients;
+    const std::vector<wxSize> sizes =
+        SizesThroughCycles(Frame()->GetHandle(),
+                           [&]
+                           {
+                               clients.push_back(Frame()->GetClientSize());
+                               ExpectEveryControlWhole();
+                           });
+    if (sizes.empty())
+        GTEST_SKIP() << "nobody maximizes the window here";
+    std::printf("[ desktop  ] %dx%d at start, %dx%d after one maximize and "
+                "restore, %dx%d after two (client %dx%d)\n",
+                sizes[0].x, sizes[0].y, sizes[1].x, sizes[1].y, sizes[2].x,
+                sizes[2].y, client.x, client.y);
+    if (sizes[1] == sizes[0] && sizes[2] == sizes[0])
+    {
+        EXPECT_EQ(clients, (std::vector<wxSize>{client, client}));
+        return;
+    }
+
+    // A plain GTK window on the same desktop, of about the same size.
+    GtkWidget* plain = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(plain), "Plain");
+    GtkWidget* content = gtk_label_new("content");
+    gtk_widget_set_size_request(content, client.x, client.y);
+    gtk_container_add(GTK_CONTAINER(plain), content);
+    gtk_widget_show_all(plain);
+    WaitUntil(
+        [&]
+        {
+            RunEventLoopFor(100);
+            return gtk_widget_get_mapped(plain) != 0;
+        });
+    WaitUntilSettled();
+    const std::vector<wxSize> plainSizes = SizesThroughCycles(plain, [] {});
+    gtk_widget_destroy(plain);
+    if (plainSizes.size() == 3 &&
+        (plainSizes[1] != plainSizes[0] || plainSizes[2] != plainSizes[0]))
+        GTEST_SKIP() << "this desktop does not keep a plain GTK window's size "
+                        "either: "
+                     << plainSizes[0].x << "x" << plainSizes[0].y << ", then "
+                     << plainSizes[1].x << "x" << plainSizes[1].y << ", then "
+                     << plainSizes[2].x << "x" << plainSizes[2].y;
+    EXPECT_EQ(sizes[1], sizes[0]) << "after one cycle";
+    EXPECT_EQ(sizes[2], sizes[0]) << "after two cycles";
+    EXPECT_EQ(clients, (std::vector<wxSize>{client, client}));
+}
+
+// The title label in GTK's own title bar (client-side decorations), or
+// nothing when the window manager draws the title.
+GtkLabel* TitleBarLabel(GtkWidget* widget)
+{
+    if (GTK_IS_LABEL(widget))
+        return std::strcmp(gtk_label_get_text(GTK_LABEL(widget)), "Tallywick")
+                   ? nullptr
+                   : GTK_LABEL(widget);
+    GtkLabel* found = nullptr;
+    if (GTK_IS_CONTAINER(widget))
+    {
+        // Internal children too: the title bar is one of the window's.
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer data)
+            {
+                auto* result = static_cast<GtkLabel**>(data);
+                if (!*result)
+                    *result = TitleBarLabel(child);
+            },
+            &found);
+    }
+    return found;
+}
+
+TEST_F(DesktopTest, ShowsItsWholeTitle)
+{
+    GtkWidget* toplevel = Frame()->GetHandle();
+    GtkWidget* titlebar = nullptr;
+    gtk_container_forall(
+        GTK_CONTAINER(toplevel),
+        [](GtkWidget* child, gpointer data)
+        {
+            if (GTK_IS_HEADER_BAR(child))
+                *static_cast<GtkWidget**>(data) = child;
+        },
+        &titlebar);
+    if (!titlebar)
+        GTEST_SKIP() << "the window manager draws the title";
+    GtkLabel* title = TitleBarLabel(titlebar);
+    ASSERT_NE(title, nullptr) << "no title in the title bar";
+    int minimum = 0;
+    int natural = 0;
+    gtk_widget_get_preferred_width(titlebar, &minimum, &natural);
+    GtkAllocation allocation{};
+    gtk_widget_get_allocation(titlebar, &allocation);
+    std::printf("[ desktop  ] title bar %d wide, natural %d\n",
+                allocation.width, natural);
+    EXPECT_FALSE(pango_layout_is_ellipsized(gtk_label_get_layout(title)))
+        << "the title is cut";
+    EXPECT_GE(allocation.width, natural);
 }
 
 #ifdef GDK_WINDOWING_X11
