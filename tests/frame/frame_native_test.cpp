@@ -3,6 +3,7 @@
 // manager gets.
 #include "gui_fixture.h"
 
+#include "accessible_name.h"
 #include "tallywick_icon_pixels.h"
 
 #include <wx/button.h>
@@ -68,6 +69,33 @@ TEST_F(AccessibilityTest, EachFieldIsNamedByItsLabel)
     EXPECT_STREQ(atk_object_get_name(
                      gtk_widget_get_accessible(ConvertButton()->GetHandle())),
                  "Convert");
+}
+
+int g_assertions = 0;
+
+void CountAssertion(const wxString&, int, const wxString&, const wxString&,
+                    const wxString&)
+{
+    ++g_assertions;
+}
+
+// A second guard would replace the first one's hook, which would then never
+// be removed: it asserts and leaves the first in charge.
+TEST_F(AccessibilityTest, DialogNamedByTitleIsOneAtATime)
+{
+    g_assertions = 0;
+    const wxAssertHandler_t failTest = wxSetAssertHandler(CountAssertion);
+    {
+        const DialogNamedByTitle first(Frame());
+        const DialogNamedByTitle second(Frame());
+    }
+    EXPECT_EQ(g_assertions, 1);
+    {
+        // Both gone: a new one may watch again.
+        const DialogNamedByTitle again(Frame());
+    }
+    wxSetAssertHandler(failTest);
+    EXPECT_EQ(g_assertions, 1);
 }
 
 struct IconImage
