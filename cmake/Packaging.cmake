@@ -4,7 +4,6 @@
 # the documents and stamps the times.
 include(GNUInstallDirs)
 
-set(TALLYWICK_APP_ID "com.pellucan.Tallywick")
 # The PNG icons' sizes, from the one list that res/make-icons.sh and the
 # checks read too.
 file(STRINGS "${PROJECT_SOURCE_DIR}/res/icon-sizes" _sizes REGEX "^png ")

@@ -36,3 +36,48 @@ endif()
 
 add_library(tallywick::wx_base ALIAS tallywick_wx_base)
 add_library(tallywick::wx_core ALIAS tallywick_wx_core)
+
+# The port of that wxWidgets, TALLYWICK_WX_PORT: gtk3 (wxGTK with GTK 3), msw
+# or other. Each platform feature's source is chosen by it (src/frame), and
+# GTK is linked for gtk3 alone.
+include(CheckCXXSourceCompiles)
+include(CMakePushCheckState)
+function(tallywick_wx_defines macro result)
+    cmake_push_check_state(RESET)
+    set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+    if(TARGET wx::core)
+        # A test project takes imported targets, not their aliases.
+        get_target_property(_wx_core wx::core ALIASED_TARGET)
+        if(NOT _wx_core)
+            set(_wx_core wx::core)
+        endif()
+        set(CMAKE_REQUIRED_LIBRARIES ${_wx_core})
+    else()
+        get_target_property(CMAKE_REQUIRED_INCLUDES
+            tallywick_wx_core INTERFACE_INCLUDE_DIRECTORIES)
+        get_target_property(CMAKE_REQUIRED_DEFINITIONS
+            tallywick_wx_core INTERFACE_COMPILE_DEFINITIONS)
+        list(TRANSFORM CMAKE_REQUIRED_DEFINITIONS PREPEND -D)
+        get_target_property(_options
+            tallywick_wx_core INTERFACE_COMPILE_OPTIONS)
+        if(_options)
+            list(JOIN _options " " CMAKE_REQUIRED_FLAGS)
+        endif()
+    endif()
+    check_cxx_source_compiles("#include <wx/defs.h>
+#ifndef ${macro}
+#error not ${macro}
+#endif
+int tallywick_port() { return 0; }" ${result})
+    cmake_pop_check_state()
+endfunction()
+tallywick_wx_defines(__WXGTK3__ TALLYWICK_WX_IS_GTK3)
+tallywick_wx_defines(__WXMSW__ TALLYWICK_WX_IS_MSW)
+if(TALLYWICK_WX_IS_GTK3)
+    set(TALLYWICK_WX_PORT gtk3)
+elseif(TALLYWICK_WX_IS_MSW)
+    set(TALLYWICK_WX_PORT msw)
+else()
+    set(TALLYWICK_WX_PORT other)
+endif()
+message(STATUS "wxWidgets port: ${TALLYWICK_WX_PORT}")

@@ -14,7 +14,8 @@ for group in "$@"; do
                     pkg-config" ;;
     # The tests, and the benchmarks that the test build runs once each.
     test) packages="$packages googletest libgtest-dev xvfb xauth dbus
-                   at-spi2-core pkg-config libgtk-3-dev libx11-dev libxtst-dev
+                   at-spi2-core libatspi2.0-dev pkg-config libgtk-3-dev
+                   libx11-dev libxtst-dev
                    libbenchmark-dev libxdamage-dev xclip" ;;
     # clang with its sanitizer and libFuzzer runtimes.
     clang) packages="$packages clang libclang-rt-dev" ;;

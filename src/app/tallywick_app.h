@@ -7,6 +7,9 @@
 class Tallywick : public wxApp
 {
 public:
+    // Names the application to the desktop, before the toolkit starts.
+    Tallywick();
+
     // Builds and shows the main window. The base class is not called, so the
     // command line is never parsed and any arguments are ignored.
     bool OnInit() override;

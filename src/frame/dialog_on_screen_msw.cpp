@@ -2,13 +2,16 @@
 // through a hook on the GUI thread's window messages.
 #include "dialog_on_screen.h"
 
+#include <wx/debug.h>
 #include <wx/window.h>
 #include <wx/msw/wrapwin.h>
 
 namespace
 {
 
-// One guard at a time on the one GUI thread.
+// A hook procedure has no data of its own, so the guard's is here: one guard
+// at a time, on the one GUI thread.
+const DialogOnScreenGuard* g_guard = nullptr;
 HHOOK g_hook = nullptr;
 HWND g_owner = nullptr;
 
@@ -57,6 +60,10 @@ LRESULT CALLBACK AfterMessage(int code, WPARAM wParam, LPARAM lParam)
 
 DialogOnScreenGuard::DialogOnScreenGuard(const wxWindow* owner)
 {
+    // A second guard would replace the first's hook, which then would never
+    // be removed; it watches nothing instead.
+    wxCHECK_RET(!g_guard, "one DialogOnScreenGuard at a time");
+    g_guard = this;
     g_owner = owner->GetHWND();
     g_hook = SetWindowsHookEx(WH_CALLWNDPROCRET, AfterMessage, nullptr,
                               GetCurrentThreadId());
@@ -64,6 +71,9 @@ DialogOnScreenGuard::DialogOnScreenGuard(const wxWindow* owner)
 
 DialogOnScreenGuard::~DialogOnScreenGuard()
 {
+    if (g_guard != this)
+        return;
+    g_guard = nullptr;
     if (g_hook)
         UnhookWindowsHookEx(g_hook);
     g_hook = nullptr;

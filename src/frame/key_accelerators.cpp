@@ -4,11 +4,28 @@
 #include <wx/event.h>
 #include <wx/menu.h>
 
-#ifdef __WXGTK__
-#include <gdk/gdk.h>
-#endif
-
 #include <memory>
+
+namespace
+{
+
+// The modifiers an accelerator's flags stand for, as a key event reports
+// them: the two sets of values agree on some ports only.
+int ModifiersOf(int flags)
+{
+    int modifiers = wxMOD_NONE;
+    if (flags & wxACCEL_ALT)
+        modifiers |= wxMOD_ALT;
+    if (flags & wxACCEL_CTRL)
+        modifiers |= wxMOD_CONTROL;
+    if (flags & wxACCEL_SHIFT)
+        modifiers |= wxMOD_SHIFT;
+    if (flags & wxACCEL_RAW_CTRL)
+        modifiers |= wxMOD_RAW_CONTROL;
+    return modifiers;
+}
+
+} // namespace
 
 std::vector<wxAcceleratorEntry> MenuAccelerators(const wxMenuBar& menuBar)
 {
@@ -27,42 +44,17 @@ std::vector<wxAcceleratorEntry> MenuAccelerators(const wxMenuBar& menuBar)
     return accelerators;
 }
 
-int LatinKeyOfPhysicalKey(const wxKeyEvent& event)
+int UsQwertyKeyOfEvdevCode(unsigned code)
 {
-#ifdef __WXGTK__
-    // wxGTK's raw key flags are the hardware keycode. GTK's own accelerators
-    // look for the accelerator's key in every group of the layout; so does
-    // this, taking the lowest group that has a Latin character there.
-    GdkDisplay* display = gdk_display_get_default();
-    GdkKeymap* keymap = display ? gdk_keymap_get_for_display(display) : nullptr;
-    GdkKeymapKey* keys = nullptr;
-    guint* keyvals = nullptr;
-    gint count = 0;
-    if (!keymap || !gdk_keymap_get_entries_for_keycode(
-                       keymap, event.GetRawKeyFlags(), &keys, &keyvals, &count))
+    // The main block of a US keyboard from KEY_1 (2) to KEY_SLASH (53); a
+    // blank is a key with no character (Backspace, Tab, Enter, Ctrl, Shift).
+    static constexpr char kKeys[] = "1234567890-=  QWERTYUIOP[]  ASDFGHJKL;'` "
+                                    "\\ZXCVBNM,./";
+    constexpr unsigned kFirst = 2;
+    if (code < kFirst || code - kFirst >= sizeof kKeys - 1 ||
+        kKeys[code - kFirst] == ' ')
         return WXK_NONE;
-    int keyCode = WXK_NONE;
-    gint bestGroup = 0;
-    for (gint i = 0; i < count; ++i)
-    {
-        // Level 0 is the key without Shift; a GDK key value below 0x80 is
-        // the ASCII character itself.
-        const guint keyval = gdk_keyval_to_upper(keyvals[i]);
-        if (keys[i].level != 0 || keyval <= 0x20 || keyval >= 0x7F)
-            continue;
-        if (keyCode == WXK_NONE || keys[i].group < bestGroup)
-        {
-            keyCode = static_cast<int>(keyval);
-            bestGroup = keys[i].group;
-        }
-    }
-    g_free(keys);
-    g_free(keyvals);
-    return keyCode;
-#else
-    wxUnusedVar(event);
-    return WXK_NONE;
-#endif
+    return kKeys[code - kFirst];
 }
 
 int FindAcceleratorCommand(const std::vector<wxAcceleratorEntry>& accelerators,
@@ -76,7 +68,8 @@ int FindAcceleratorCommand(const std::vector<wxAcceleratorEntry>& accelerators,
         return wxID_NONE;
     for (const wxAcceleratorEntry& accel : accelerators)
     {
-        if (accel.GetFlags() == modifiers && accel.GetKeyCode() == keyCode)
+        if (ModifiersOf(accel.GetFlags()) == modifiers &&
+            accel.GetKeyCode() == keyCode)
             return accel.GetCommand();
     }
     return wxID_NONE;

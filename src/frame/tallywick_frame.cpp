@@ -1,14 +1,15 @@
 // Construction of the main window, its menu commands and the conversion.
 #include "tallywick_frame.h"
 
+#include "accessible_name.h"
 #include "build_config.h"
+#include "dialog_on_screen.h"
 #include "field_capacity.h"
 #include "key_accelerators.h"
+#include "minimum_size.h"
+#include "number_field.h"
 #include "number_text.h"
 #include "tallywick_icon.h"
-#ifdef __WXMSW__
-#include "dialog_on_screen.h"
-#endif
 
 #include <wx/button.h>
 #include <wx/log.h>
@@ -19,42 +20,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
-
-namespace
-{
-
-// A number field. wxGTK works a text field's height out from GTK's text
-// offsets, which are known only once the field is on screen; before that the
-// height comes out short of GTK's own, and the top and bottom of the digits
-// are cut, the more the larger the theme's font. This field is as tall as GTK
-// makes it for the theme's font; its width is the toolkit's default. It
-// never cuts what is put into it.
-class NumberField : public wxTextCtrl
-{
-public:
-    explicit NumberField(wxWindow* parent)
-        : wxTextCtrl(parent, ID_NumberField, wxEmptyString, wxDefaultPosition,
-                     wxDefaultSize, wxTE_PROCESS_ENTER)
-    {
-        // The base class cached its own best size while it was being made.
-        InvalidateBestSize();
-        SetInitialSize();
-        KeepInsertionsWhole(*this);
-    }
-
-protected:
-    wxSize DoGetBestSize() const override
-    {
-        wxSize size = wxTextCtrl::DoGetBestSize();
-#ifdef __WXGTK3__
-        // A native control's best size: GTK's natural size.
-        size.y = wxControl::DoGetBestSize().y;
-#endif
-        return size;
-    }
-};
-
-} // namespace
 
 wxBEGIN_EVENT_TABLE(TallywickFrame, wxFrame)
     EVT_MENU(ID_Quit, TallywickFrame::OnQuit)
@@ -87,12 +52,15 @@ TallywickFrame::TallywickFrame(const wxString& title, const wxPoint& pos,
         wxSizerFlags().CenterVertical().Border(wxALL, FromDIP(5));
 
     // Each label is created just before its field: GTK ties a label to the
-    // next focusable control created after it, which is what screen readers
-    // announce. Creation order also gives the Tab order.
+    // next focusable control created after it, and Windows names a field
+    // after the label before it. Tools that read names alone get the
+    // label's text as the field's name too. Creation order also gives the
+    // Tab order.
     const auto addRow = [&](const wxString& label)
     {
         grid->Add(new wxStaticText(panel, wxID_ANY, label), cell);
         auto* field = new NumberField(panel);
+        SetAccessibleName(*field, label);
         grid->Add(field, cell);
         return field;
     };
@@ -110,12 +78,14 @@ TallywickFrame::TallywickFrame(const wxString& title, const wxPoint& pos,
     // until it knows them and keeps that outer size, so the client area came
     // out short by the decorations, and openbox, asked about the still hidden
     // window, placed it at (0, 0). The fitted size is also the frame's
-    // minimum, so it cannot be shrunk over its controls. The panel's minimum
-    // follows its sizer, so it still holds once the theme has been applied.
+    // minimum, so it cannot be shrunk over its controls, also once it has
+    // been maximized and restored. The panel's minimum follows its sizer, so
+    // it still holds once the theme has been applied.
     panel->SetSizer(box);
     auto* frameSizer = new wxBoxSizer(wxVERTICAL);
     frameSizer->Add(panel, wxSizerFlags(1).Expand());
     SetSizerAndFit(frameSizer);
+    KeepMinimumSize(*this);
 
     // Last, so that nothing raised while the controls were made counts.
     m_sourceField = SourceField_Decimal;
@@ -169,9 +139,8 @@ void TallywickFrame::OnQuit(wxCommandEvent& WXUNUSED(event)) { Close(true); }
 
 void TallywickFrame::OnAbout(wxCommandEvent& WXUNUSED(event))
 {
-#ifdef __WXMSW__
     const DialogOnScreenGuard onScreen(this);
-#endif
+    const DialogNamedByTitle namedByTitle(this);
     wxMessageBox("Tallywick is a simple little program I wrote to help\n"
                  "me convert numbers more easily than using the\n"
                  "Windows Calculator app.\n \n" +

@@ -1,10 +1,11 @@
-// The program's icon, built from images compiled into the program.
+// The program's icon.
 #ifndef TALLYWICK_FRAME_TALLYWICK_ICON_H
 #define TALLYWICK_FRAME_TALLYWICK_ICON_H
 
 #include <wx/iconbndl.h>
 
-// The 16x16 and 32x32 images of the program icon.
+// The images of the program icon, one for each size res/icon-sizes gives
+// the program (16x16 and 32x32).
 wxIconBundle TallywickIcons();
 
 #endif

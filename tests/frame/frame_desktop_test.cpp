@@ -1,9 +1,10 @@
 // The main window as it opens on real desktops: under X11 window managers and
 // Wayland compositors, with large fonts and scales, with other keyboard
-// layouts. The desktop is chosen by scripts/on-display.sh; each test runs in
-// a process and on a display of its own (tests/support/desktop_row.sh), since
-// wx learns the size of the decorations once per process and only a
-// process's first window opens the way the program's own does.
+// layouts; and the program itself as the desktop sees it. The desktop is
+// chosen by scripts/on-display.sh; each test runs in a process and on a
+// display of its own (tests/support/desktop_row.sh), since wx learns the size
+// of the decorations once per process and only a process's first window opens
+// the way the program's own does.
 #include "gtk_complaints.h"
 #include "gui_fixture.h"
 #include "x_keys.h"
@@ -12,6 +13,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <atspi/atspi-constants.h>
+#include <gio/gio.h>
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -21,14 +24,24 @@
 #include <X11/extensions/XTest.h>
 #endif
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -223,6 +236,23 @@ void PressKeysAt(std::initializer_list<const char*> names)
 }
 #endif // GDK_WINDOWING_X11
 
+// The window's size as the desktop has it: with the window manager's
+// decorations on X11, with GTK's own title bar and shadow on Wayland.
+wxSize OuterSize(GtkWidget* toplevel)
+{
+    GdkWindow* window = gtk_widget_get_window(toplevel);
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(window, &frame);
+    return {frame.width, frame.height};
+}
+
+bool IsMaximized(GtkWidget* toplevel)
+{
+    GdkWindow* window = gtk_widget_get_window(toplevel);
+    return window &&
+           (gdk_window_get_state(window) & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+}
+
 // What the settling waits for: where everything is.
 struct Layout
 {
@@ -340,6 +370,40 @@ protected:
         }
     }
 
+    // The window's outer size at first and after each of two maximize and
+    // restore cycles, done through GTK as the title bar's button does; `step`
+    // runs after each restore. Empty when nothing maximizes the window.
+    std::vector<wxSize> SizesThroughCycles(GtkWidget* toplevel,
+                                           const std::function<void()>& step)
+    {
+        std::vector<wxSize> sizes{OuterSize(toplevel)};
+        for (int cycle = 1; cycle <= 2; ++cycle)
+        {
+            gtk_window_maximize(GTK_WINDOW(toplevel));
+            if (!WaitUntil(
+                    [&]
+                    {
+                        RunEventLoopFor(100);
+                        return IsMaximized(toplevel) &&
+                               OuterSize(toplevel) != sizes.front();
+                    }))
+                return {};
+            WaitUntilSettled();
+            gtk_window_unmaximize(GTK_WINDOW(toplevel));
+            EXPECT_TRUE(WaitUntil(
+                [&]
+                {
+                    RunEventLoopFor(100);
+                    return !IsMaximized(toplevel);
+                }))
+                << "the window stayed maximized";
+            WaitUntilSettled();
+            sizes.push_back(OuterSize(toplevel));
+            step();
+        }
+        return sizes;
+    }
+
     std::vector<wxWindow*> m_controls;
 
 private:
@@ -416,6 +480,111 @@ TEST_F(DesktopTest, CannotBeShrunkOverItsControls)
 #endif
 }
 
+TEST_F(DesktopTest, KeepsItsSizeThroughMaximizeAndRestore)
+{
+    const wxSize client = Frame()->GetClientSize();
+    // What wx makes of it after each cycle.
+    std::vector<wxSize> clients;
+    const std::vector<wxSize> sizes =
+        SizesThroughCycles(Frame()->GetHandle(),
+                           [&]
+                           {
+                               clients.push_back(Frame()->GetClientSize());
+                               ExpectEveryControlWhole();
+                           });
+    if (sizes.empty())
+        GTEST_SKIP() << "nobody maximizes the window here";
+    std::printf("[ desktop  ] %dx%d at start, %dx%d after one maximize and "
+                "restore, %dx%d after two (client %dx%d)\n",
+                sizes[0].x, sizes[0].y, sizes[1].x, sizes[1].y, sizes[2].x,
+                sizes[2].y, client.x, client.y);
+    if (sizes[1] == sizes[0] && sizes[2] == sizes[0])
+    {
+        EXPECT_EQ(clients, (std::vector<wxSize>{client, client}));
+        return;
+    }
+
+    // A plain GTK window on the same desktop, of about the same size.
+    GtkWidget* plain = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(plain), "Plain");
+    GtkWidget* content = gtk_label_new("content");
+    gtk_widget_set_size_request(content, client.x, client.y);
+    gtk_container_add(GTK_CONTAINER(plain), content);
+    gtk_widget_show_all(plain);
+    WaitUntil(
+        [&]
+        {
+            RunEventLoopFor(100);
+            return gtk_widget_get_mapped(plain) != 0;
+        });
+    WaitUntilSettled();
+    const std::vector<wxSize> plainSizes = SizesThroughCycles(plain, [] {});
+    gtk_widget_destroy(plain);
+    if (plainSizes.size() == 3 &&
+        (plainSizes[1] != plainSizes[0] || plainSizes[2] != plainSizes[0]))
+        GTEST_SKIP() << "this desktop does not keep a plain GTK window's size "
+                        "either: "
+                     << plainSizes[0].x << "x" << plainSizes[0].y << ", then "
+                     << plainSizes[1].x << "x" << plainSizes[1].y << ", then "
+                     << plainSizes[2].x << "x" << plainSizes[2].y;
+    EXPECT_EQ(sizes[1], sizes[0]) << "after one cycle";
+    EXPECT_EQ(sizes[2], sizes[0]) << "after two cycles";
+    EXPECT_EQ(clients, (std::vector<wxSize>{client, client}));
+}
+
+// The title label in GTK's own title bar (client-side decorations), or
+// nothing when the window manager draws the title.
+GtkLabel* TitleBarLabel(GtkWidget* widget)
+{
+    if (GTK_IS_LABEL(widget))
+        return std::strcmp(gtk_label_get_text(GTK_LABEL(widget)), "Tallywick")
+                   ? nullptr
+                   : GTK_LABEL(widget);
+    GtkLabel* found = nullptr;
+    if (GTK_IS_CONTAINER(widget))
+    {
+        // Internal children too: the title bar is one of the window's.
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer data)
+            {
+                auto* result = static_cast<GtkLabel**>(data);
+                if (!*result)
+                    *result = TitleBarLabel(child);
+            },
+            &found);
+    }
+    return found;
+}
+
+TEST_F(DesktopTest, ShowsItsWholeTitle)
+{
+    GtkWidget* toplevel = Frame()->GetHandle();
+    GtkWidget* titlebar = nullptr;
+    gtk_container_forall(
+        GTK_CONTAINER(toplevel),
+        [](GtkWidget* child, gpointer data)
+        {
+            if (GTK_IS_HEADER_BAR(child))
+                *static_cast<GtkWidget**>(data) = child;
+        },
+        &titlebar);
+    if (!titlebar)
+        GTEST_SKIP() << "the window manager draws the title";
+    GtkLabel* title = TitleBarLabel(titlebar);
+    ASSERT_NE(title, nullptr) << "no title in the title bar";
+    int minimum = 0;
+    int natural = 0;
+    gtk_widget_get_preferred_width(titlebar, &minimum, &natural);
+    GtkAllocation allocation{};
+    gtk_widget_get_allocation(titlebar, &allocation);
+    std::printf("[ desktop  ] title bar %d wide, natural %d\n",
+                allocation.width, natural);
+    EXPECT_FALSE(pango_layout_is_ellipsized(gtk_label_get_layout(title)))
+        << "the title is cut";
+    EXPECT_GE(allocation.width, natural);
+}
+
 #ifdef GDK_WINDOWING_X11
 // The keys are pressed by their place on the keyboard, so that with a
 // layout such as Russian the letter keys give the layout's letters, as they
@@ -476,6 +645,406 @@ TEST_F(DesktopKeyTest, EnterInAFieldConverts)
     EXPECT_EQ(Texts(), (FieldTexts{"255", "FF", "11111111"}));
 }
 #endif // GDK_WINDOWING_X11
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The built program, started with the environment of the test and these
+// variables besides; its stderr goes to a file. Ended when it goes out of
+// scope.
+class RunningProgram
+{
+public:
+    explicit RunningProgram(const std::vector<std::string>& extraEnvironment)
+    {
+        char path[] = "/tmp/tallywick-desktop-test-XXXXXX";
+        const int fd = mkstemp(path);
+        if (fd < 0)
+        {
+            ADD_FAILURE() << "mkstemp: " << std::strerror(errno);
+            return;
+        }
+        m_stderrPath = path;
+        std::vector<char*> environment;
+        for (char** variable = environ; *variable; ++variable)
+            environment.push_back(*variable);
+        for (const std::string& variable : extraEnvironment)
+            environment.push_back(const_cast<char*>(variable.c_str()));
+        environment.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(TALLYWICK_EXECUTABLE), nullptr};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_adddup2(&files, fd, 2);
+        if (posix_spawn(&m_pid, TALLYWICK_EXECUTABLE, &files, nullptr, argv,
+                        environment.data()) != 0)
+        {
+            m_pid = -1;
+            ADD_FAILURE() << "cannot start " << TALLYWICK_EXECUTABLE;
+        }
+        posix_spawn_file_actions_destroy(&files);
+        close(fd);
+    }
+
+    ~RunningProgram()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (!m_stderrPath.empty())
+            std::remove(m_stderrPath.c_str());
+    }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    std::string Stderr() const { return ReadFile(m_stderrPath); }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_stderrPath;
+};
+
+// The value of `key` in the desktop entry's main group, or "".
+std::string DesktopEntryValue(const std::string& key)
+{
+    std::ifstream in(TALLYWICK_DESKTOP_ENTRY);
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    }
+    return "";
+}
+
+// The desktop entry's name without ".desktop": what a desktop matches a
+// window's application id against.
+std::string DesktopEntryId()
+{
+    std::string name = TALLYWICK_DESKTOP_ENTRY;
+    name = name.substr(name.rfind('/') + 1);
+    return name.substr(0, name.size() - std::strlen(".desktop"));
+}
+
+#ifdef GDK_WINDOWING_X11
+// The mapped window with WM_CLASS that process `pid` shows: a child of the
+// root or, under a window manager, of one of its frames.
+std::optional<Window> ClientWindowOf(pid_t pid, Window parent, int depth = 0)
+{
+    Display* display = XDisplay();
+    Window root = 0;
+    Window grandparent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::optional<Window> found;
+    if (!XQueryTree(display, parent, &root, &grandparent, &children, &count))
+        return found;
+    for (unsigned i = 0; i < count && !found; ++i)
+    {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) ||
+            attributes.map_state != IsViewable)
+            continue;
+        const auto owner = Property(children[i], "_NET_WM_PID", XA_CARDINAL, 1);
+        if (owner && owner->size() == 1 && (*owner)[0] == pid)
+            found = children[i];
+        else if (depth < 3)
+            found = ClientWindowOf(pid, children[i], depth + 1);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+#endif // GDK_WINDOWING_X11
+
+// How the desktop knows the program: by its Wayland app_id, or on X11 by
+// WM_CLASS, which the desktop entry names as StartupWMClass.
+TEST(DesktopProgramTest, NamesItselfAsItsDesktopEntry)
+{
+    ASSERT_TRUE(std::ifstream(TALLYWICK_DESKTOP_ENTRY).good())
+        << "no desktop entry " << TALLYWICK_DESKTOP_ENTRY;
+    if (!OnX11())
+    {
+        // The requests the program sends go to its stderr.
+        RunningProgram program({"WAYLAND_DEBUG=client"});
+        const std::regex request(
+            R"re(xdg_toplevel@\d+\.set_app_id\("([^"]*)"\))re");
+        std::smatch match;
+        std::string log;
+        EXPECT_TRUE(WaitUntil(
+            [&]
+            {
+                log = program.Stderr();
+                return std::regex_search(log, match, request);
+            },
+            10000))
+            << "no set_app_id request was sent";
+        ASSERT_FALSE(match.empty());
+        std::printf("[ desktop  ] app_id \"%s\"\n", match[1].str().c_str());
+        EXPECT_EQ(match[1].str(), DesktopEntryId());
+        return;
+    }
+#ifdef GDK_WINDOWING_X11
+    RunningProgram program({});
+    std::optional<Window> window;
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            window =
+                ClientWindowOf(program.Pid(), DefaultRootWindow(XDisplay()));
+            return window.has_value();
+        },
+        10000))
+        << "the program showed no window";
+    ASSERT_TRUE(window);
+    XClassHint hint{};
+    ASSERT_TRUE(XGetClassHint(XDisplay(), *window, &hint));
+    const std::string instance = hint.res_name ? hint.res_name : "";
+    const std::string windowClass = hint.res_class ? hint.res_class : "";
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    std::printf("[ desktop  ] WM_CLASS \"%s\", \"%s\"\n", instance.c_str(),
+                windowClass.c_str());
+    EXPECT_EQ(windowClass, DesktopEntryValue("StartupWMClass"));
+    EXPECT_EQ(instance, DesktopEntryId());
+#endif
+}
+
+// A screen reader's view: the AT-SPI objects of the applications, read over
+// the accessibility bus with plain D-Bus calls (libatspi's own client can
+// deadlock when a signal comes in while it waits for a reply).
+class AccessibilityBus
+{
+public:
+    struct Object
+    {
+        std::string bus;
+        std::string path;
+    };
+
+    AccessibilityBus()
+    {
+        GDBusConnection* session =
+            g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (!session)
+            return;
+        if (GVariant* reply = g_dbus_connection_call_sync(
+                session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
+                "GetAddress", nullptr, G_VARIANT_TYPE("(s)"),
+                G_DBUS_CALL_FLAGS_NONE, kTimeoutMs, nullptr, nullptr))
+        {
+            const gchar* address = nullptr;
+            g_variant_get(reply, "(&s)", &address);
+            m_bus = g_dbus_connection_new_for_address_sync(
+                address,
+                static_cast<GDBusConnectionFlags>(
+                    G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                nullptr, nullptr, nullptr);
+            g_variant_unref(reply);
+        }
+        g_object_unref(session);
+    }
+    ~AccessibilityBus()
+    {
+        if (m_bus)
+            g_object_unref(m_bus);
+    }
+    AccessibilityBus(const AccessibilityBus&) = delete;
+    AccessibilityBus& operator=(const AccessibilityBus&) = delete;
+
+    bool IsConnected() const { return m_bus != nullptr; }
+
+    // The application that process `pid` registered, if it has.
+    std::optional<Object> ApplicationOf(pid_t pid)
+    {
+        for (const Object& app : Children({"org.a11y.atspi.Registry",
+                                           "/org/a11y/atspi/accessible/root"}))
+        {
+            GVariant* reply =
+                Call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                     "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                     g_variant_new("(s)", app.bus.c_str()), "(u)");
+            guint32 owner = 0;
+            if (reply)
+            {
+                g_variant_get(reply, "(u)", &owner);
+                g_variant_unref(reply);
+            }
+            if (owner == static_cast<guint32>(pid))
+                return app;
+        }
+        return std::nullopt;
+    }
+
+    std::vector<Object> Children(const Object& object)
+    {
+        std::vector<Object> children;
+        GVariant* reply = Call(object, "org.a11y.atspi.Accessible",
+                               "GetChildren", nullptr, "(a(so))");
+        if (!reply)
+            return children;
+        GVariantIter* iter = nullptr;
+        g_variant_get(reply, "(a(so))", &iter);
+        const gchar* bus = nullptr;
+        const gchar* path = nullptr;
+        while (g_variant_iter_loop(iter, "(&s&o)", &bus, &path))
+            children.push_back({bus, path});
+        g_variant_iter_free(iter);
+        g_variant_unref(reply);
+        return children;
+    }
+
+    guint32 Role(const Object& object)
+    {
+        guint32 role = ATSPI_ROLE_INVALID;
+        if (GVariant* reply = Call(object, "org.a11y.atspi.Accessible",
+                                   "GetRole", nullptr, "(u)"))
+        {
+            g_variant_get(reply, "(u)", &role);
+            g_variant_unref(reply);
+        }
+        return role;
+    }
+
+    std::string Name(const Object& object)
+    {
+        std::string name;
+        if (GVariant* reply =
+                Call(object, "org.freedesktop.DBus.Properties", "Get",
+                     g_variant_new("(ss)", "org.a11y.atspi.Accessible", "Name"),
+                     "(v)"))
+        {
+            GVariant* value = nullptr;
+            g_variant_get(reply, "(v)", &value);
+            if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING))
+                name = g_variant_get_string(value, nullptr);
+            g_variant_unref(value);
+            g_variant_unref(reply);
+        }
+        return name;
+    }
+
+    // The objects with `role` under `root`, in the tree's order.
+    std::vector<Object> WithRole(const Object& root, guint32 role,
+                                 int depth = 0)
+    {
+        std::vector<Object> found;
+        for (const Object& child : Children(root))
+        {
+            if (Role(child) == role)
+                found.push_back(child);
+            if (depth < 20)
+            {
+                for (Object& below : WithRole(child, role, depth + 1))
+                    found.push_back(std::move(below));
+            }
+        }
+        return found;
+    }
+
+private:
+    static constexpr int kTimeoutMs = 5000;
+
+    GVariant* Call(const Object& object, const char* interface,
+                   const char* method, GVariant* args, const char* replyType)
+    {
+        return Call(object.bus.c_str(), object.path.c_str(), interface, method,
+                    args, replyType);
+    }
+    GVariant* Call(const char* bus, const char* path, const char* interface,
+                   const char* method, GVariant* args, const char* replyType)
+    {
+        if (!m_bus)
+        {
+            if (args)
+                g_variant_unref(g_variant_ref_sink(args));
+            return nullptr;
+        }
+        return g_dbus_connection_call_sync(m_bus, bus, path, interface, method,
+                                           args, G_VARIANT_TYPE(replyType),
+                                           G_DBUS_CALL_FLAGS_NONE, kTimeoutMs,
+                                           nullptr, nullptr);
+    }
+
+    GDBusConnection* m_bus = nullptr;
+};
+
+// The names a screen reader reads: each field's is its label's text, and
+// the About box's is its title, not GTK's "Information".
+TEST(DesktopProgramTest, ScreenReadersGetTheFieldsAndTheAboutBoxByName)
+{
+    AccessibilityBus atspi;
+    ASSERT_TRUE(atspi.IsConnected()) << "no accessibility bus";
+    RunningProgram program({});
+    std::optional<AccessibilityBus::Object> app;
+    std::vector<std::string> fields;
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            if (!app)
+                app = atspi.ApplicationOf(program.Pid());
+            fields.clear();
+            if (app)
+            {
+                for (const auto& field : atspi.WithRole(*app, ATSPI_ROLE_TEXT))
+                    fields.push_back(atspi.Name(field));
+            }
+            return fields.size() == 3;
+        },
+        10000))
+        << "the program's three fields did not reach AT-SPI";
+    ASSERT_TRUE(app);
+    EXPECT_EQ(fields, (std::vector<std::string>{"Decimal", "Hex", "Binary"}));
+
+#ifdef GDK_WINDOWING_X11
+    if (!OnX11())
+        GTEST_SKIP() << "no simulated keys on Wayland to open the About box";
+    // With its keys. (Its menu item's AT-SPI action opens the box from
+    // inside GTK's accessibility handler, which leaves the program's whole
+    // tree empty for AT-SPI while the box is up.)
+    // Its accessible tree can be up before the window manager has mapped
+    // its window.
+    std::optional<Window> window;
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            window =
+                ClientWindowOf(program.Pid(), DefaultRootWindow(XDisplay()));
+            return window.has_value();
+        },
+        10000));
+    ASSERT_TRUE(window) << "the program showed no window";
+    XSetInputFocus(XDisplay(), *window, RevertToPointerRoot, CurrentTime);
+    PressKeysAt({"LCTL", "AC01"});
+#else
+    GTEST_SKIP() << "no simulated keys on Wayland to open the About box";
+#endif
+
+    std::vector<std::string> windows;
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            windows.clear();
+            bool found = false;
+            for (const auto& shown : atspi.Children(*app))
+            {
+                const guint32 role = atspi.Role(shown);
+                windows.push_back(atspi.Name(shown));
+                found |=
+                    (role == ATSPI_ROLE_ALERT || role == ATSPI_ROLE_DIALOG) &&
+                    windows.back() == "About Tallywick";
+            }
+            return found;
+        },
+        10000))
+        << "no window named \"About Tallywick\"; the program's windows: "
+        << ::testing::PrintToString(windows);
+}
 
 } // namespace
 

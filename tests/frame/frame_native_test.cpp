@@ -1,7 +1,9 @@
-// What the window shows to the desktop beyond wx: the names a screen reader
-// announces for the fields, and the icon images the window manager gets.
+// What the window shows to the desktop beyond wx: the names and labels a
+// screen reader announces for the fields, and the icon images the window
+// manager gets.
 #include "gui_fixture.h"
 
+#include "accessible_name.h"
 #include "tallywick_icon_pixels.h"
 
 #include <wx/button.h>
@@ -51,6 +53,49 @@ TEST_F(AccessibilityTest, EachFieldIsLabelledByItsLabelAndConvertByNothing)
         EXPECT_STREQ(atk_object_get_name(labels[0]), names[f]);
     }
     EXPECT_TRUE(LabelledBy(ConvertButton()).empty());
+}
+
+// Tools that read names alone (not the labelled-by relation) get the label's
+// text too; the button is named by its own label.
+TEST_F(AccessibilityTest, EachFieldIsNamedByItsLabel)
+{
+    for (SourceField f = SourceField_Decimal; f <= SourceField_Binary; ++f)
+    {
+        SCOPED_TRACE(Label(f)->GetLabel());
+        EXPECT_STREQ(atk_object_get_name(
+                         gtk_widget_get_accessible(Field(f)->GetHandle())),
+                     Label(f)->GetLabel().utf8_str());
+    }
+    EXPECT_STREQ(atk_object_get_name(
+                     gtk_widget_get_accessible(ConvertButton()->GetHandle())),
+                 "Convert");
+}
+
+int g_assertions = 0;
+
+void CountAssertion(const wxString&, int, const wxString&, const wxString&,
+                    const wxString&)
+{
+    ++g_assertions;
+}
+
+// A second guard would replace the first one's hook, which would then never
+// be removed: it asserts and leaves the first in charge.
+TEST_F(AccessibilityTest, DialogNamedByTitleIsOneAtATime)
+{
+    g_assertions = 0;
+    const wxAssertHandler_t failTest = wxSetAssertHandler(CountAssertion);
+    {
+        const DialogNamedByTitle first(Frame());
+        const DialogNamedByTitle second(Frame());
+    }
+    EXPECT_EQ(g_assertions, 1);
+    {
+        // Both gone: a new one may watch again.
+        const DialogNamedByTitle again(Frame());
+    }
+    wxSetAssertHandler(failTest);
+    EXPECT_EQ(g_assertions, 1);
 }
 
 struct IconImage

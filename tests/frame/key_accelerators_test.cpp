@@ -115,4 +115,42 @@ TEST(FindAcceleratorCommandTest, NonLatinLayoutMatchesByThePhysicalKey)
     }
 }
 
+TEST(UsQwertyKeyOfEvdevCodeTest, GivesTheCharacterOfTheKeyInThatPlace)
+{
+    const struct
+    {
+        unsigned code;
+        int expected;
+    } cases[] = {
+        // The accelerators' keys, and the ends of each row of the block.
+        {30, 'A'},
+        {45, 'X'},
+        {2, '1'},
+        {13, '='},
+        {16, 'Q'},
+        {27, ']'},
+        {38, 'L'},
+        {41, '`'},
+        {43, '\\'},
+        {44, 'Z'},
+        {53, '/'},
+        // Keys with no character, and codes outside the block.
+        {0, WXK_NONE},
+        {1, WXK_NONE},  // Escape
+        {14, WXK_NONE}, // Backspace
+        {15, WXK_NONE}, // Tab
+        {28, WXK_NONE}, // Enter
+        {29, WXK_NONE}, // left Ctrl
+        {42, WXK_NONE}, // left Shift
+        {54, WXK_NONE}, // right Shift
+        {57, WXK_NONE}, // Space
+        {200, WXK_NONE},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(UsQwertyKeyOfEvdevCode(c.code), c.expected);
+    }
+}
+
 } // namespace

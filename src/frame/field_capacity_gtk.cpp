@@ -1,14 +1,12 @@
-// The number fields' capacity. A GtkEntry holds at most 65,534 bytes of
-// UTF-8 (65,535 with the terminating NUL) and cuts a longer insertion to
-// what fits; an edit control holds 30,000 characters unless told otherwise.
+// The number fields' capacity on wxGTK. A GtkEntry holds at most 65,534
+// bytes of UTF-8 (65,535 with the terminating NUL) and cuts a longer
+// insertion to what fits.
 #include "field_capacity.h"
 
-#include <wx/textctrl.h>
-
-#ifdef __WXGTK__
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/log.h>
+#include <wx/textctrl.h>
 
 #include <gtk/gtk.h>
 
@@ -62,19 +60,3 @@ bool CanHoldClipboardPaste(const wxTextCtrl& field)
         text.Mid(static_cast<std::size_t>(to)).utf8_str().length();
     return kept + pasted.GetText().utf8_str().length() <= kEntryCapacityBytes;
 }
-
-#else
-
-void KeepInsertionsWhole(wxTextCtrl& field)
-{
-#ifdef __WXMSW__
-    // 0 raises the limit to the system's maximum.
-    field.SetMaxLength(0);
-#else
-    wxUnusedVar(field);
-#endif
-}
-
-bool CanHoldClipboardPaste(const wxTextCtrl& /* field */) { return true; }
-
-#endif

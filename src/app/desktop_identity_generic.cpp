@@ -1,0 +1,4 @@
+// Ports whose desktops match a window to its program by the executable.
+#include "desktop_identity.h"
+
+void SetDesktopIdentity(const char* /* appId */, const char* /* name */) {}

@@ -1,0 +1,15 @@
+// The number field's construction, the same on every port.
+#include "number_field.h"
+
+#include "field_capacity.h"
+#include "tallywick_frame.h"
+
+NumberField::NumberField(wxWindow* parent)
+    : wxTextCtrl(parent, ID_NumberField, wxEmptyString, wxDefaultPosition,
+                 wxDefaultSize, wxTE_PROCESS_ENTER)
+{
+    // The base class cached its own best size while it was being made.
+    InvalidateBestSize();
+    SetInitialSize();
+    KeepInsertionsWhole(*this);
+}
