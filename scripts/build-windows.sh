@@ -179,8 +179,11 @@ echo "Built $build/src/app/tallywick.exe"
 [ "$run_tests" -eq 1 ] || exit 0
 
 # A private Wine prefix: the first start creates it, bounded in time.
-export WINEPREFIX=$build/wineprefix WINEDEBUG=-all
-export WINEDLLOVERRIDES="winedbg.exe,mscoree,mshtml=d"
+export WINEPREFIX=$build/wineprefix
+set -a
+# shellcheck source=cmake/wine.env
+. "$root/cmake/wine.env"
+set +a
 # shellcheck disable=SC2016 # the inner script expands its own arguments
 exec scripts/on-display.sh bash -c '
         set -eu

@@ -32,8 +32,11 @@ zip=$dist/$name.zip
 [ -f "$zip" ] || fail "no $name.zip beside the installer"
 
 work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all
-export WINEDLLOVERRIDES="winedbg.exe,mscoree,mshtml=d"
+export WINEPREFIX=$work/prefix
+set -a
+# shellcheck source=cmake/wine.env
+. "$here/../../cmake/wine.env"
+set +a
 finish() {
     timeout 30 wineserver -k 2>/dev/null || true
     rm -rf "$work"
