@@ -181,7 +181,7 @@ echo "Built $build/src/app/tallywick.exe"
 # A private Wine prefix: the first start creates it, bounded in time.
 export WINEPREFIX=$build/wineprefix
 set -a
-# shellcheck source=cmake/wine.env
+# shellcheck source=/dev/null # plain assignments
 . "$root/cmake/wine.env"
 set +a
 # shellcheck disable=SC2016 # the inner script expands its own arguments

@@ -34,7 +34,7 @@ zip=$dist/$name.zip
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix
 set -a
-# shellcheck source=cmake/wine.env
+# shellcheck source=/dev/null # plain assignments
 . "$here/../../cmake/wine.env"
 set +a
 finish() {
