@@ -222,14 +222,15 @@ for entry in "${cases[@]}"; do
     fi
 
     echo "== $case: the quiet uninstall returns when it is done"
-    # The batch looks on the very next line, as a deployment script would.
+    # The batch looks on the very next line, as a deployment script would
+    # (Wine's cmd takes "A >nul && B" as "A; B": errorlevel is tested).
     status=0
     batch "$quiet" "set status=%errorlevel%" \
         "if exist \"$folder\\tallywick.exe\" exit /b 90" \
         "if exist \"$folder\\LICENSE.txt\" exit /b 91" \
         "if exist \"$folder\\THIRD-PARTY-NOTICES.txt\" exit /b 92" \
         "if exist \"$(winepath -w "$shortcut")\" exit /b 93" \
-        "reg query \"$key\" >nul 2>&1 && exit /b 94" \
+        "reg query \"$key\" >nul 2>&1" "if not errorlevel 1 exit /b 94" \
         "if exist \"$folder\\uninstall.exe\" if not %status%==3010 exit /b 95" \
         "exit /b %status%" || status=$?
     case $status in
