@@ -70,6 +70,7 @@ VIAddVersionKey "LegalCopyright" "${TALLYWICK_COPYRIGHT}"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_HEADERIMAGE
+!define MUI_HEADERIMAGE_RIGHT
 !define MUI_HEADERIMAGE_BITMAP "${IMAGES}/header-96.bmp"
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${IMAGES}/wizard-96.bmp"
 !define MUI_UNWELCOMEFINISHPAGE_BITMAP "${IMAGES}/wizard-96.bmp"
