@@ -91,6 +91,10 @@ VIAddVersionKey "LegalCopyright" "${TALLYWICK_COPYRIGHT}"
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_CONFIRM
+; Set by the uninstall section: success is not claimed while a file waits
+; for a restart.
+Var UninstallResult
+!define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "$UninstallResult"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
@@ -294,7 +298,9 @@ Section "Uninstall"
     Delete "$SMPROGRAMS\Tallywick.lnk"
     DeleteRegKey SHCTX "${UNINSTALL_KEY}"
 
+    StrCpy $UninstallResult "Tallywick was removed from your computer."
     ${If} ${RebootFlag}
+        StrCpy $UninstallResult "Tallywick was removed; some of its files go when Windows restarts."
         DetailPrint "Some files are removed when Windows restarts."
         MessageBox MB_OK|MB_ICONINFORMATION \
             "Tallywick was removed, but some of its files are removed only when Windows restarts." \
