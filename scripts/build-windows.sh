@@ -52,13 +52,22 @@ private_apt=(
     -o Dir::State::Lists="$apt_dir/lists"
     -o Dir::Cache="$apt_dir/cache"
 )
-apt-get "${private_apt[@]}" update -q >"$apt_dir/update.log" 2>&1 || {
+newest_wx_source() {
+    apt-cache "${private_apt[@]}" showsrc wxwidgets3.2 2>/dev/null |
+        sed -n 's/^Version: //p' | sort -V | tail -n 1
+}
+# Refreshed on every run, by one build at a time; offline, the lists of an
+# earlier run serve.
+exec 8>"$apt_dir.lock"
+flock 8
+if ! apt-get "${private_apt[@]}" update -q >"$apt_dir/update.log" 2>&1 &&
+    [ -z "$(newest_wx_source)" ]; then
     cat "$apt_dir/update.log" >&2
     echo "apt-get update of the private deb-src lists failed" >&2
     exit 1
-}
-wx_version=$(apt-cache "${private_apt[@]}" showsrc wxwidgets3.2 |
-    sed -n 's/^Version: //p' | sort -V | tail -n 1)
+fi
+wx_version=$(newest_wx_source)
+flock -u 8
 [ -n "$wx_version" ] || { echo "no source for wxwidgets3.2" >&2; exit 1; }
 
 # Only base and core are used, and of them only a frame, menus, a panel,

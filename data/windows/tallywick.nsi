@@ -53,6 +53,10 @@ BrandingText "Tallywick ${TALLYWICK_VERSION}"
 ; A file that cannot be written stops the install (Abort or Retry): never
 ; keep an old file and report success.
 AllowSkipFiles off
+; Only the installed files keep their times (the release's); the wizard's
+; images unpacked into TEMP get none, so that the checkout's file times
+; reach no byte of the installer.
+SetDateSave off
 
 VIProductVersion "${TALLYWICK_VERSION_QUAD}"
 VIFileVersion "${TALLYWICK_VERSION_QUAD}"
@@ -195,9 +199,11 @@ Section "Tallywick"
     ${EndIf}
 
     SetOutPath "$INSTDIR"
+    SetDateSave on
     File "${STAGE}/tallywick.exe"
     File "${STAGE}/LICENSE.txt"
     File "${STAGE}/THIRD-PARTY-NOTICES.txt"
+    SetDateSave off
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
     CreateShortcut "$SMPROGRAMS\Tallywick.lnk" "$INSTDIR\tallywick.exe"
