@@ -27,12 +27,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # with nothing but system DLLs beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Tests run through Wine: quiet, with the debugger off so that a crash ends
-# the process instead of waiting in winedbg, and with no offer to install
-# Mono or Gecko. WINEPREFIX is taken from the environment when set.
+# Tests run through Wine, in the environment that cmake/wine.env sets for
+# every Windows program the project runs. WINEPREFIX is taken from the
+# environment when set.
 find_program(TALLYWICK_WINE NAMES wine wine64)
 if(TALLYWICK_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR
-        env WINEDEBUG=-all "WINEDLLOVERRIDES=winedbg.exe,mscoree,mshtml=d"
-        ${TALLYWICK_WINE})
+    file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/wine.env" _wine_env
+        REGEX "^[A-Z_]+=")
+    set(CMAKE_CROSSCOMPILING_EMULATOR env ${_wine_env} ${TALLYWICK_WINE})
 endif()

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Makes every icon image from res/tallywick.svg, at the sizes res/icon-sizes
-# lists: the PNGs in res/icons/, the Windows icon res/tallywick.ico and the
-# pixels compiled into the program, res/tallywick_icon_pixels.h. The output
+# lists: the PNGs in res/icons/, the Windows icon res/tallywick.ico, the
+# pixels compiled into the program, res/tallywick_icon_pixels.h, and the
+# installer wizard's bitmaps in res/installer/ at 96 and 192 DPI. The output
 # is the same byte for byte on every run with the same Debian packages.
 # Needs: librsvg2-bin (rsvg-convert), icoutils (icotool), imagemagick
 # (convert-im6.q16); it installs nothing itself.
@@ -18,8 +19,10 @@ done
 
 png_sizes=$(sed -n 's/^png //p' icon-sizes)
 ico_sizes=$(sed -n 's/^ico //p' icon-sizes)
-if [ -z "$png_sizes" ] || [ -z "$ico_sizes" ]; then
-    echo "make-icons.sh: res/icon-sizes lists no png or no ico sizes" >&2
+ico_large_sizes=$(sed -n 's/^ico-large //p' icon-sizes)
+if [ -z "$png_sizes" ] || [ -z "$ico_sizes" ] || [ -z "$ico_large_sizes" ]; then
+    echo "make-icons.sh: res/icon-sizes lists no png, ico or ico-large" \
+        "sizes" >&2
     exit 1
 fi
 
@@ -49,8 +52,18 @@ for size in $ico_sizes; do
     done
 done
 
-# True colour first, larger first: the order Windows' own icons use.
+# True colour first, larger first: the order Windows' own icons use. The
+# large sizes are true colour alone; from 256 px on, Windows reads PNG.
 set --
+for size in $(echo "$ico_large_sizes" | tr ' ' '\n' | sort -rn); do
+    rsvg-convert -w "$size" -h "$size" -f png tallywick.svg \
+        -o "$tmp/tallywick-$size.png"
+    if [ "$size" -ge 256 ]; then
+        set -- "$@" -r "$tmp/tallywick-$size.png"
+    else
+        set -- "$@" -b 32 "$tmp/tallywick-$size.png"
+    fi
+done
 for depth in 32 8 4; do
     for size in $(echo "$ico_sizes" | tr ' ' '\n' | sort -rn); do
         case $depth in
@@ -86,3 +99,23 @@ pixel_array() {
     echo "#endif"
 } >"$tmp/pixels.h"
 mv "$tmp/pixels.h" tallywick_icon_pixels.h
+
+# The installer wizard's images, at 96 DPI and twice that: the header's
+# (150x57 at 96 DPI, the icon at its right) and the Welcome and Finish
+# pages' side image (164x314, the icon on a light blue that fades to white).
+# 24-bit BMPs without metadata, as NSIS loads them.
+mkdir -p installer
+for scale in 1 2; do
+    dpi=$((96 * scale))
+    rsvg-convert -w $((40 * scale)) -h $((40 * scale)) -f png tallywick.svg \
+        -o "$tmp/header-icon.png"
+    convert-im6.q16 -size $((150 * scale))x$((57 * scale)) xc:white \
+        "$tmp/header-icon.png" -gravity east -geometry +$((8 * scale))+0 \
+        -composite -alpha off -strip "BMP3:installer/header-$dpi.bmp"
+    rsvg-convert -w $((96 * scale)) -h $((96 * scale)) -f png tallywick.svg \
+        -o "$tmp/wizard-icon.png"
+    convert-im6.q16 -size $((164 * scale))x$((314 * scale)) \
+        gradient:'#D6E6F5'-white "$tmp/wizard-icon.png" -gravity north \
+        -geometry +0+$((48 * scale)) -composite -alpha off -strip \
+        "BMP3:installer/wizard-$dpi.bmp"
+done

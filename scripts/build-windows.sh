@@ -27,29 +27,47 @@ jobs=$(nproc)
 
 scripts/deps.sh windows
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
+cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/tallywick
+mkdir -p "$cache_root"
 
-# apt-get source needs deb-src entries; add them beside the machine's own
-# Debian entries when there are none.
-if ! apt-cache showsrc wxwidgets3.2 2>/dev/null | grep -q '^Version:'; then
-    echo "Adding deb-src entries for Debian's source packages"
-    src_list=/etc/apt/sources.list.d/tallywick-deb-src
-    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-        awk 'BEGIN { RS = ""; ORS = "\n\n" }
-             /(^|\n)Types:[^\n]*deb/ && !/deb-src/ && /URIs:[^\n]*debian/ {
-                 sub(/Types:[^\n]*/, "Types: deb-src"); print }' \
-            /etc/apt/sources.list.d/debian.sources |
-            $sudo tee "$src_list.sources" >/dev/null
-    fi
-    if [ -f /etc/apt/sources.list ]; then
-        sed -n 's/^deb \(.*debian.*\)/deb-src \1/p' /etc/apt/sources.list |
-            $sudo tee "$src_list.list" >/dev/null
-    fi
-    $sudo apt-get update -q
+# apt-get source needs deb-src entries. Rather than add them to the machine's
+# apt configuration, a private one beside the cache lists the deb-src twins
+# of the machine's Debian entries, with its own lists and package caches;
+# /etc/apt is only read.
+apt_dir=$cache_root/apt
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" \
+    "$apt_dir/parts"
+if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    awk 'BEGIN { RS = ""; ORS = "\n\n" }
+         /(^|\n)Types:[^\n]*deb/ && !/deb-src/ && /URIs:[^\n]*debian/ {
+             sub(/Types:[^\n]*/, "Types: deb-src"); print }' \
+        /etc/apt/sources.list.d/debian.sources
+fi >"$apt_dir/parts/deb-src.sources"
+if [ -f /etc/apt/sources.list ]; then
+    sed -n 's/^deb \(.*debian.*\)/deb-src \1/p' /etc/apt/sources.list
+fi >"$apt_dir/parts/deb-src.list"
+private_apt=(
+    -o Dir::Etc::SourceList=/dev/null
+    -o Dir::Etc::SourceParts="$apt_dir/parts"
+    -o Dir::State::Lists="$apt_dir/lists"
+    -o Dir::Cache="$apt_dir/cache"
+)
+newest_wx_source() {
+    apt-cache "${private_apt[@]}" showsrc wxwidgets3.2 2>/dev/null |
+        sed -n 's/^Version: //p' | sort -V | tail -n 1
+}
+# Refreshed on every run, by one build at a time; offline, the lists of an
+# earlier run serve.
+exec 8>"$apt_dir.lock"
+flock 8
+if ! apt-get "${private_apt[@]}" update -q >"$apt_dir/update.log" 2>&1 &&
+    [ -z "$(newest_wx_source)" ]; then
+    cat "$apt_dir/update.log" >&2
+    echo "apt-get update of the private deb-src lists failed" >&2
+    exit 1
 fi
-wx_version=$(apt-cache showsrc wxwidgets3.2 |
-    sed -n 's/^Version: //p' | sort -V | tail -n 1)
+wx_version=$(newest_wx_source)
+flock -u 8
 [ -n "$wx_version" ] || { echo "no source for wxwidgets3.2" >&2; exit 1; }
 
 # Only base and core are used, and of them only a frame, menus, a panel,
@@ -115,9 +133,7 @@ options_hash=$(
         x86_64-w64-mingw32-g++-posix -dumpfullversion
     } | sha256sum | cut -c1-12
 )
-cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/tallywick
 wx_prefix=$cache_root/wx-msw-$wx_version-$options_hash
-mkdir -p "$cache_root"
 
 # One builder at a time per cache entry; the stamp marks a finished install.
 exec 9>"$wx_prefix.lock"
@@ -132,7 +148,7 @@ else
     # Each step chained: errexit does not hold on the left of ||.
     (
         cd "$wx_prefix.work" &&
-            apt-get source -q "wxwidgets3.2=$wx_version" &&
+            apt-get "${private_apt[@]}" source -q "wxwidgets3.2=$wx_version" &&
             src=$(find . -maxdepth 1 -type d -name 'wxwidgets3.2-*') &&
             [ -d "$src" ] &&
             start=$(date +%s) &&
@@ -172,8 +188,11 @@ echo "Built $build/src/app/tallywick.exe"
 [ "$run_tests" -eq 1 ] || exit 0
 
 # A private Wine prefix: the first start creates it, bounded in time.
-export WINEPREFIX=$build/wineprefix WINEDEBUG=-all
-export WINEDLLOVERRIDES="winedbg.exe,mscoree,mshtml=d"
+export WINEPREFIX=$build/wineprefix
+set -a
+# shellcheck source=/dev/null # plain assignments
+. "$root/cmake/wine.env"
+set +a
 # shellcheck disable=SC2016 # the inner script expands its own arguments
 exec scripts/on-display.sh bash -c '
         set -eu

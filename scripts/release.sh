@@ -76,7 +76,7 @@ echo "== The installer"
 # alone, so the stamped copies give the same bytes on every run.
 makensis -V2 -WX -INPUTCHARSET UTF8 -XTarget\ amd64-unicode \
     "-DRELEASE_NSH=$windows_build/release.nsh" "-DSTAGE=$stage" \
-    "-DICON=$root/res/tallywick.ico" \
+    "-DICON=$root/res/tallywick.ico" "-DIMAGES=$root/res/installer" \
     "-DOUTFILE=$root/dist/$name-setup.exe" data/windows/tallywick.nsi
 
 echo "== The source archive"

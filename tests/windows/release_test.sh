@@ -1,11 +1,16 @@
 #!/bin/bash
-# Takes the Windows artifacts of a release the way a user would, under Wine
-# in a fresh prefix on an X display: the installer runs silently and puts
-# the program into C:\Program Files\Tallywick with a Start-menu shortcut
-# that starts it and an uninstall entry; the installed program passes the
-# smoke test; the silent uninstaller removes files, shortcut and entry; the
-# zip unpacks to a folder whose program passes the smoke test. Every wait
-# is bounded, and the debugger is off.
+# Takes the Windows artifacts of a release the way users and deployment
+# scripts would, under Wine in a fresh prefix on an X display. For each
+# install case in the table below: a silent install puts the files into the
+# case's folder with a Start-menu shortcut and an uninstall entry in the
+# case's hive alone; a second setup without a folder replaces that copy in
+# place; while the installed program runs, a silent setup and a silent
+# uninstall both fail and leave everything whole; and the QuietUninstallString
+# returns only once files, shortcut and entry are gone. The first case also
+# checks the entry's values, smoke-tests the installed program and starts it
+# through its shortcut. The notices hold the licence texts and no Linux path,
+# and the zip unpacks to a folder whose program passes the smoke test. Every
+# wait is bounded, and the debugger is off.
 #
 # Usage: release_test.sh DIST_DIR
 set -euo pipefail
@@ -32,9 +37,14 @@ zip=$dist/$name.zip
 [ -f "$zip" ] || fail "no $name.zip beside the installer"
 
 work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all
-export WINEDLLOVERRIDES="winedbg.exe,mscoree,mshtml=d"
+export WINEPREFIX=$work/prefix
+set -a
+# shellcheck source=/dev/null # plain assignments
+. "$here/../../cmake/wine.env"
+set +a
+program_pid=""
 finish() {
+    [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null || true
     timeout 30 wineserver -k 2>/dev/null || true
     rm -rf "$work"
 }
@@ -46,81 +56,208 @@ wait_for_wine() {
     timeout "$1" wineserver -w || fail "Wine programs still running after $1 s"
 }
 
+# Runs the lines of a batch file in cmd, as a deployment script would, and
+# prints nothing; its status is the batch's (Wine passes the low 8 bits of
+# an exit code, so 3010 arrives as 194).
+batch() {
+    printf '@%s\r\n' "$@" >"$work/run.bat"
+    timeout 180 wine cmd /c "$(winepath -w "$work/run.bat")" >/dev/null
+}
+unix_path() { winepath -u "$1" | sed 's|/$||'; }
+reg_value() { # reg_value KEY VALUE: the value's data, or nothing
+    timeout 60 wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+        sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+}
+has_key() { timeout 60 wine reg query "$1" >/dev/null 2>&1; }
+# The names in a folder, or "(none)" when it is not there.
+listing() {
+    if [ -d "$1" ]; then
+        find "$1" -mindepth 1 -printf '%P\n' | LC_ALL=C sort | tr '\n' ' '
+    else
+        echo "(none)"
+    fi
+}
+
 echo "== a fresh prefix"
 timeout 300 wine wineboot --init || fail "wineboot failed"
 wait_for_wine 120
+appdata=$(timeout 60 wine cmd /c echo %APPDATA% | tr -d '\r')
+localappdata=$(timeout 60 wine cmd /c echo %LOCALAPPDATA% | tr -d '\r')
+if [ -z "$appdata" ] || [ -z "$localappdata" ]; then
+    fail "no %APPDATA% or %LOCALAPPDATA% in the prefix"
+fi
 
-echo "== silent install of ${setup##*/}"
-timeout 120 wine "$setup" /S || fail "the installer ended with status $?"
-wait_for_wine 120
-installed="$WINEPREFIX/drive_c/Program Files/Tallywick"
-expected_files="LICENSE.txt
-THIRD-PARTY-NOTICES.txt
-tallywick.exe
-uninstall.exe"
-[ "$(cd "$installed" 2>/dev/null && LC_ALL=C ls)" = "$expected_files" ] ||
-    fail "C:\\Program Files\\Tallywick holds: $(ls "$installed" 2>&1)"
-echo "C:\\Program Files\\Tallywick holds $(echo "$expected_files" | tr '\n' ' ')"
-# The licences of the three libraries linked in, in the Debian texts.
-for licence in 'wxWindows Library Licence, Version 3.1' \
-    'Files: mingw-w64-libraries/winpthreads/\*' 'GCC RUNTIME LIBRARY EXCEPTION'; do
-    grep -q "$licence" "$installed/THIRD-PARTY-NOTICES.txt" ||
-        fail "the installed notices lack '$licence'"
+uninstall_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Tallywick'
+programs_menu='Microsoft\Windows\Start Menu\Programs'
+expected_files="LICENSE.txt THIRD-PARTY-NOTICES.txt tallywick.exe uninstall.exe "
+
+# name | setup's options | folder | hive of the entry | the other hive |
+# folder of the Start-menu shortcut
+cases=(
+    "all users, default folder||C:\\Program Files\\Tallywick|HKLM|HKCU|C:\\ProgramData\\$programs_menu"
+    "all users, custom folder|/D=C:\\My Tools\\Tally Wick|C:\\My Tools\\Tally Wick|HKLM|HKCU|C:\\ProgramData\\$programs_menu"
+    "current user|/CurrentUser|$localappdata\\Programs\\Tallywick|HKCU|HKLM|$appdata\\$programs_menu"
+)
+default_folder=$(unix_path 'C:\Program Files\Tallywick')
+
+first=1
+for entry in "${cases[@]}"; do
+    IFS='|' read -r case options folder hive other menu <<<"$entry"
+    dir=$(unix_path "$folder")
+    shortcut="$(unix_path "$menu")/Tallywick.lnk"
+    key="$hive\\$uninstall_key"
+    echo "== $case: silent install into $folder"
+    batch "\"$(winepath -w "$setup")\" /S $options" "exit /b %errorlevel%" ||
+        fail "the installer ended with status $?"
+    wait_for_wine 120
+    [ "$(listing "$dir")" = "$expected_files" ] ||
+        fail "$folder holds: $(listing "$dir")"
+    [ -f "$shortcut" ] || fail "no Start-menu shortcut in $menu"
+    strings -a "$shortcut" | grep -qxF "$folder\\tallywick.exe" ||
+        fail "the shortcut does not point to the installed program"
+    [ "$(reg_value "$key" InstallLocation)" = "$folder" ] ||
+        fail "no entry $key for $folder"
+    ! has_key "$other\\$uninstall_key" || fail "an entry in $other as well"
+    quiet=$(reg_value "$key" QuietUninstallString)
+    echo "files, shortcut and $hive entry in place; quiet uninstall: $quiet"
+
+    if [ "$first" -eq 1 ]; then
+        first=0
+        for check in "DisplayName=Tallywick" "DisplayVersion=$version" \
+            "Publisher=Pellucan Software" \
+            "DisplayIcon=$folder\\tallywick.exe,0" \
+            "UninstallString=\"$folder\\uninstall.exe\" /AllUsers _?=$folder"; do
+            [ "$(reg_value "$key" "${check%%=*}")" = "${check#*=}" ] ||
+                fail "uninstall entry ${check%%=*} is" \
+                    "'$(reg_value "$key" "${check%%=*}")', expected '${check#*=}'"
+        done
+        reg_value "$key" URLInfoAbout | grep -q '^https://' ||
+            fail "no URLInfoAbout address"
+        size=$(reg_value "$key" EstimatedSize)
+        [ $((size)) -gt 1000 ] || fail "EstimatedSize is '$size' KiB"
+        echo "uninstall entry: Tallywick $version, $((size)) KiB"
+
+        # The installed notices stand on their own on Windows: the texts
+        # of the licences that apply, and no path of a Linux system.
+        notices="$dir/THIRD-PARTY-NOTICES.txt"
+        for text in 'wxWindows Library Licence, Version 3.1' \
+            'GNU LIBRARY GENERAL PUBLIC LICENSE' 'GCC RUNTIME LIBRARY EXCEPTION' \
+            'GNU GENERAL PUBLIC LICENSE' 'Version 3, 29 June 2007' \
+            'ZPL-2.1' 'mingw-w64-libraries/winpthreads/*'; do
+            grep -qF "$text" "$notices" || fail "the notices lack '$text'"
+        done
+        ! grep -n '/usr/\|/etc/' "$notices" || fail "the notices name Linux paths"
+        ! grep -n '3rdparty/\|nanosvg\|pcre' "$notices" ||
+            fail "the notices cover parts that are not in the exe"
+        echo "notices: $(wc -l <"$notices") lines, $(wc -c <"$notices") bytes"
+
+        echo "== the installed program"
+        bash "$here/smoke_test.sh" "$dir/tallywick.exe" wine
+        wait_for_wine 60
+    fi
+
+    echo "== $case: a second setup replaces the copy in place"
+    touch -d 2001-01-01 "$dir/tallywick.exe"
+    batch "\"$(winepath -w "$setup")\" /S" "exit /b %errorlevel%" ||
+        fail "the second setup ended with status $?"
+    wait_for_wine 120
+    [ "$(listing "$dir")" = "$expected_files" ] ||
+        fail "$folder holds after the upgrade: $(listing "$dir")"
+    [ "$(stat -c %Y "$dir/tallywick.exe")" -gt 1000000000 ] ||
+        fail "the second setup left the old tallywick.exe"
+    if [ "$dir" != "$default_folder" ] && [ -e "$default_folder" ]; then
+        fail "the second setup made a second copy in C:\\Program Files\\Tallywick"
+    fi
+    [ "$(reg_value "$key" InstallLocation)" = "$folder" ] ||
+        fail "the entry moved to '$(reg_value "$key" InstallLocation)'"
+    ! has_key "$other\\$uninstall_key" || fail "an entry in $other as well"
+    echo "replaced in $folder; no second copy, one entry"
+
+    echo "== $case: setup and uninstall while Tallywick runs"
+    timeout 300 wine "$folder\\tallywick.exe" >/dev/null 2>&1 &
+    program_pid=$!
+    deadline=$((SECONDS + 60))
+    until xdotool search --onlyvisible --name '^Tallywick$' >/dev/null 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "the installed program shows no window"
+        sleep 0.5
+    done
+    touch -d 2001-01-01 "$dir/tallywick.exe"
+    setup_status=0
+    batch "\"$(winepath -w "$setup")\" /S" "exit /b %errorlevel%" || setup_status=$?
+    [ "$setup_status" -ne 0 ] || fail "setup over the running program exited 0"
+    [ "$(stat -c %Y "$dir/tallywick.exe")" -lt 1000000000 ] ||
+        fail "setup over the running program rewrote tallywick.exe"
+    status=0
+    batch "$quiet" "exit /b %errorlevel%" || status=$?
+    [ "$status" -ne 0 ] || fail "the uninstaller exited 0 while the program ran"
+    [ "$(listing "$dir")" = "$expected_files" ] ||
+        fail "the uninstaller removed files while the program ran: $(listing "$dir")"
+    [ -f "$shortcut" ] || fail "the uninstaller removed the shortcut while the program ran"
+    has_key "$key" || fail "the uninstaller removed the entry while the program ran"
+    echo "setup exited $setup_status and the uninstaller $status; all left whole"
+    window=$(xdotool search --onlyvisible --name '^Tallywick$' | head -n 1)
+    timeout 10 xdotool windowfocus --sync "$window" || true
+    sleep 1
+    timeout 10 xdotool key alt+x
+    wait "$program_pid" || fail "the program ended with status $?"
+    program_pid=""
+
+    if [ "$case" = "all users, default folder" ]; then
+        echo "== the Start-menu shortcut"
+        # start hands the shortcut to the shell and returns: find the
+        # window, check which program it belongs to, and close it.
+        timeout 60 wine start /unix "$shortcut" || fail "wine start failed"
+        deadline=$((SECONDS + 60))
+        until window=$(xdotool search --onlyvisible --name '^Tallywick$' 2>/dev/null); do
+            [ "$SECONDS" -lt "$deadline" ] || fail "the shortcut opened no window"
+            sleep 0.5
+        done
+        pgrep -f 'C:\\Program Files\\Tallywick\\tallywick\.exe' >/dev/null ||
+            fail "the window is not the installed program's"
+        timeout 10 xdotool windowfocus --sync "${window%%$'\n'*}" || true
+        sleep 1
+        timeout 10 xdotool key alt+x
+        wait_for_wine 60
+        echo "the shortcut started the installed program, and Alt+X ended it"
+    fi
+
+    echo "== $case: the quiet uninstall returns when it is done"
+    # The batch looks on the very next line, as a deployment script would
+    # (Wine's cmd takes "A >nul && B" as "A; B": errorlevel is tested).
+    status=0
+    batch "$quiet" "set status=%errorlevel%" \
+        "if exist \"$folder\\tallywick.exe\" exit /b 90" \
+        "if exist \"$folder\\LICENSE.txt\" exit /b 91" \
+        "if exist \"$folder\\THIRD-PARTY-NOTICES.txt\" exit /b 92" \
+        "if exist \"$(winepath -w "$shortcut")\" exit /b 93" \
+        "reg query \"$key\" >nul 2>&1" "if not errorlevel 1 exit /b 94" \
+        "if exist \"$folder\\uninstall.exe\" if not %status%==3010 exit /b 95" \
+        "exit /b %status%" || status=$?
+    case $status in
+    0) [ ! -e "$dir" ] || fail "left behind: $(listing "$dir")" ;;
+    $((3010 % 256)))
+        # Wine refuses to move a running program's file, as Windows allows:
+        # the uninstaller's own file then goes at the next restart, and the
+        # exit code says so.
+        pending=$(reg_value 'HKLM\System\CurrentControlSet\Control\Session Manager' \
+            PendingFileRenameOperations)
+        grep -qF "$folder\\uninstall.exe" <<<"$pending" ||
+            fail "exit 3010, but uninstall.exe is not due for removal at restart"
+        [ "$(listing "$dir")" = "uninstall.exe " ] ||
+            fail "left behind: $(listing "$dir")"
+        echo "uninstall.exe is removed at the next restart (exit 3010)"
+        ;;
+    9[0-5]) fail "the quiet uninstall returned before it was done (check $status)" ;;
+    *) fail "the quiet uninstall ended with status $status" ;;
+    esac
+    ! has_key "$other\\$uninstall_key" || fail "an entry in $other appeared"
+    wait_for_wine 60
+    timeout 60 wine reg delete 'HKLM\System\CurrentControlSet\Control\Session Manager' \
+        /v PendingFileRenameOperations /f >/dev/null 2>&1 || true
+    # What a restart would do, so that the next case starts clean.
+    rm -rf "$dir"
+    echo "files, shortcut and entry removed by the time it returned"
 done
-
-shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tallywick.lnk"
-[ -f "$shortcut" ] || fail "no Start-menu shortcut for all users"
-strings -a "$shortcut" | grep -qx 'C:\\Program Files\\Tallywick\\tallywick.exe' ||
-    fail "the shortcut does not point to the installed program"
-echo "Start-menu shortcut found"
-
-key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tallywick'
-entry=$(timeout 60 wine reg query "$key" | tr -d '\r') ||
-    fail "no uninstall entry $key"
-value() { awk -v v="$1" '$1 == v { $1 = ""; $2 = ""; sub(/^ +/, ""); print }' <<<"$entry"; }
-for check in "DisplayName=Tallywick" "DisplayVersion=$version" \
-    "Publisher=Pellucan Software" \
-    'DisplayIcon=C:\Program Files\Tallywick\tallywick.exe,0' \
-    'UninstallString="C:\Program Files\Tallywick\uninstall.exe"'; do
-    [ "$(value "${check%%=*}")" = "${check#*=}" ] ||
-        fail "uninstall entry ${check%%=*} is '$(value "${check%%=*}")'," \
-            "expected '${check#*=}'"
-done
-value URLInfoAbout | grep -q '^https://' || fail "no URLInfoAbout address"
-[ $(($(value EstimatedSize))) -gt 1000 ] ||
-    fail "EstimatedSize is '$(value EstimatedSize)' KiB"
-echo "uninstall entry: $(value DisplayName) $(value DisplayVersion)," \
-    "$(value Publisher), $(($(value EstimatedSize))) KiB"
-
-echo "== the installed program"
-bash "$here/smoke_test.sh" "$installed/tallywick.exe" wine
-
-echo "== the Start-menu shortcut"
-# start hands the shortcut to the shell and returns: find the window, check
-# which program it belongs to, and close it.
-timeout 60 wine start /unix "$shortcut" || fail "wine start failed"
-deadline=$((SECONDS + 60))
-until window=$(xdotool search --onlyvisible --name '^Tallywick$' 2>/dev/null); do
-    [ "$SECONDS" -lt "$deadline" ] || fail "the shortcut opened no window"
-    sleep 0.5
-done
-pgrep -f 'C:\\Program Files\\Tallywick\\tallywick\.exe' >/dev/null ||
-    fail "the window is not the installed program's"
-timeout 10 xdotool windowfocus --sync "${window%%$'\n'*}" || true
-sleep 1
-timeout 10 xdotool key alt+x
-wait_for_wine 60
-echo "the shortcut started the installed program, and Alt+X ended it"
-
-echo "== silent uninstall"
-timeout 120 wine "$installed/uninstall.exe" /S ||
-    fail "the uninstaller ended with status $?"
-wait_for_wine 120
-[ ! -e "$installed" ] || fail "left behind: $(ls -A "$installed")"
-[ ! -e "$shortcut" ] || fail "the shortcut is still there"
-! timeout 60 wine reg query "$key" >/dev/null 2>&1 ||
-    fail "the uninstall entry is still there"
-echo "files, shortcut and uninstall entry removed"
 
 echo "== the portable zip"
 expected_entries="$name/
