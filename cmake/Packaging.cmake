@@ -4,16 +4,7 @@
 # the documents and stamps the times.
 include(GNUInstallDirs)
 
-# The PNG icons' sizes, from the one list that res/make-icons.sh and the
-# checks read too.
-file(STRINGS "${PROJECT_SOURCE_DIR}/res/icon-sizes" _sizes REGEX "^png ")
-string(REGEX REPLACE "^png +" "" _sizes "${_sizes}")
-separate_arguments(TALLYWICK_ICON_SIZES UNIX_COMMAND "${_sizes}")
-if(NOT TALLYWICK_ICON_SIZES)
-    message(FATAL_ERROR "res/icon-sizes lists no png sizes")
-endif()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    "${PROJECT_SOURCE_DIR}/res/icon-sizes")
+tallywick_icon_sizes(png TALLYWICK_ICON_SIZES)
 
 # Directories are created 0755 whatever the umask of the one installing.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -22,6 +22,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+// After the X11 headers and gtest: it needs the former, and Xlib's None
+// macro would break the latter.
+#include "x_property.h"
 #endif
 
 #include <signal.h>
@@ -126,30 +129,10 @@ Window XWindowOf(GtkWidget* toplevel)
     return GDK_WINDOW_XID(gtk_widget_get_window(toplevel));
 }
 
-// A property of `window` of 32-bit items, up to `length` of them; nothing
-// when the window has no such property of that type.
 std::optional<std::vector<long>> Property(Window window, const char* name,
                                           Atom type, long length)
 {
-    Display* display = XDisplay();
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    std::optional<std::vector<long>> items;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False),
-                           0, length, False, type, &actualType, &format, &count,
-                           &remaining, &data) == Success &&
-        data && format == 32 && actualType == type)
-    {
-        // Format 32 comes as an array of long.
-        const auto* values = reinterpret_cast<const long*>(data);
-        items = std::vector<long>(values, values + count);
-    }
-    if (data)
-        XFree(data);
-    return items;
+    return ReadXProperty32(XDisplay(), window, name, type, length);
 }
 
 bool HasWindowManager()
@@ -759,6 +742,20 @@ std::optional<Window> ClientWindowOf(pid_t pid, Window parent, int depth = 0)
         XFree(children);
     return found;
 }
+
+// The program's window, once it is on the display: 10 seconds at most.
+std::optional<Window> WaitForClientWindow(pid_t pid)
+{
+    std::optional<Window> window;
+    WaitUntil(
+        [&]
+        {
+            window = ClientWindowOf(pid, DefaultRootWindow(XDisplay()));
+            return window.has_value();
+        },
+        10000);
+    return window;
+}
 #endif // GDK_WINDOWING_X11
 
 // How the desktop knows the program: by its Wayland app_id, or on X11 by
@@ -790,17 +787,8 @@ TEST(DesktopProgramTest, NamesItselfAsItsDesktopEntry)
     }
 #ifdef GDK_WINDOWING_X11
     RunningProgram program({});
-    std::optional<Window> window;
-    EXPECT_TRUE(WaitUntil(
-        [&]
-        {
-            window =
-                ClientWindowOf(program.Pid(), DefaultRootWindow(XDisplay()));
-            return window.has_value();
-        },
-        10000))
-        << "the program showed no window";
-    ASSERT_TRUE(window);
+    const auto window = WaitForClientWindow(program.Pid());
+    ASSERT_TRUE(window) << "the program showed no window";
     XClassHint hint{};
     ASSERT_TRUE(XGetClassHint(XDisplay(), *window, &hint));
     const std::string instance = hint.res_name ? hint.res_name : "";
@@ -1009,15 +997,7 @@ TEST(DesktopProgramTest, ScreenReadersGetTheFieldsAndTheAboutBoxByName)
     // tree empty for AT-SPI while the box is up.)
     // Its accessible tree can be up before the window manager has mapped
     // its window.
-    std::optional<Window> window;
-    EXPECT_TRUE(WaitUntil(
-        [&]
-        {
-            window =
-                ClientWindowOf(program.Pid(), DefaultRootWindow(XDisplay()));
-            return window.has_value();
-        },
-        10000));
+    const auto window = WaitForClientWindow(program.Pid());
     ASSERT_TRUE(window) << "the program showed no window";
     XSetInputFocus(XDisplay(), *window, RevertToPointerRoot, CurrentTime);
     PressKeysAt({"LCTL", "AC01"});

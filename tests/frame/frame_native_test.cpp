@@ -14,6 +14,9 @@
 #include <gtk/gtk.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+// After the X11 headers and gtest: it needs the former, and Xlib's None
+// macro would break the latter.
+#include "x_property.h"
 
 #include <climits>
 #include <cstdint>
@@ -110,30 +113,23 @@ struct IconImage
 std::vector<IconImage> WindowIconImages(wxWindow* window)
 {
     GdkWindow* gdkWindow = gtk_widget_get_window(window->GetHandle());
-    Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
+    const auto values =
+        ReadXProperty32(GDK_WINDOW_XDISPLAY(gdkWindow),
+                        GDK_WINDOW_XID(gdkWindow), "_NET_WM_ICON", XA_CARDINAL,
+                        LONG_MAX / 4)
+            .value_or(std::vector<long>{});
     std::vector<IconImage> images;
-    if (XGetWindowProperty(display, GDK_WINDOW_XID(gdkWindow),
-                           XInternAtom(display, "_NET_WM_ICON", False), 0,
-                           LONG_MAX / 4, False, XA_CARDINAL, &type, &format,
-                           &count, &remaining, &data) != Success)
-        return images;
-    // Format 32 comes as an array of long, whatever its width.
-    const auto* values = reinterpret_cast<const unsigned long*>(data);
-    for (unsigned long i = 0; data && format == 32 && i + 2 <= count;)
+    for (std::size_t i = 0; i + 2 <= values.size();)
     {
-        IconImage image{values[i], values[i + 1], {}};
+        IconImage image{static_cast<unsigned long>(values[i]),
+                        static_cast<unsigned long>(values[i + 1]),
+                        {}};
         i += 2;
         const unsigned long pixels = image.width * image.height;
-        for (unsigned long p = 0; p < pixels && i < count; ++p, ++i)
+        for (unsigned long p = 0; p < pixels && i < values.size(); ++p, ++i)
             image.argb.push_back(static_cast<std::uint32_t>(values[i]));
         images.push_back(std::move(image));
     }
-    XFree(data);
     return images;
 }
 
