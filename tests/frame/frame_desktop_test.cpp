@@ -846,10 +846,11 @@ TEST(DesktopProgramTest, NamesItselfAsItsDesktopEntry)
         << "no desktop entry " << TALLYWICK_DESKTOP_ENTRY;
     if (!OnX11())
     {
-        // The requests the program sends go to its stderr.
+        // The requests the program sends go to its stderr; libwayland 1.26
+        // names an object "xdg_toplevel#32" where 1.21 wrote '@'.
         RunningProgram program({"WAYLAND_DEBUG=client"});
         const std::regex request(
-            R"re(xdg_toplevel@\d+\.set_app_id\("([^"]*)"\))re");
+            R"re(xdg_toplevel[@#]\d+\.set_app_id\("([^"]*)"\))re");
         std::smatch match;
         std::string log;
         EXPECT_TRUE(WaitUntil(
