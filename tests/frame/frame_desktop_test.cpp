@@ -10,6 +10,7 @@
 #include "x_keys.h"
 
 #include <wx/button.h>
+#include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -41,6 +42,7 @@
 #include <iterator>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,24 @@ void ReleaseStderr()
 }
 
 bool OnX11() { return wxGetDisplayInfo().type == wxDisplayX11; }
+
+// GTK's own complaint when a window with its own title bar comes back from
+// maximize on Wayland: GTK lays the window out once at the size the
+// compositor asks for with the shadow still taken as nil, as when maximized,
+// and its box gives the menu bar less than its minimum width whenever the
+// window is less than the shadow wider than that. A plain GTK window of the
+// same layout prints it as well (docs/desktops.md).
+const char kGtkRestoreComplaint[] =
+    "gtk_distribute_natural_allocation: assertion 'extra_space >= 0' failed";
+
+size_t LinesWith(const std::string& text, const std::string& part)
+{
+    std::istringstream lines(text);
+    size_t count = 0;
+    for (std::string line; std::getline(lines, line);)
+        count += line.find(part) != std::string::npos;
+    return count;
+}
 
 // GTK's natural size for the widget, not the size wx asked of it.
 wxSize NaturalSize(GtkWidget* widget)
@@ -269,8 +289,19 @@ protected:
     void TearDown() override
     {
         FrameFixture::TearDown();
-        EXPECT_EQ(GtkComplaints(CapturedStderr().substr(m_stderrAtStart)), "")
-            << "GTK complained on stderr";
+        std::istringstream lines(
+            GtkComplaints(CapturedStderr().substr(m_stderrAtStart)));
+        std::string complaints;
+        size_t tolerated = m_gtkOwnComplaints;
+        for (std::string line; std::getline(lines, line);)
+        {
+            if (tolerated > 0 &&
+                line.find(kGtkRestoreComplaint) != std::string::npos)
+                --tolerated;
+            else
+                complaints += line + "\n";
+        }
+        EXPECT_EQ(complaints, "") << "GTK complained on stderr";
     }
 
     // The frame's client area, where the panel is.
@@ -387,10 +418,54 @@ protected:
         return sizes;
     }
 
+    // Takes GTK's complaint on the way back from maximize, which the frame
+    // printed `frameLines` times, for GTK's own only if a plain GTK window of
+    // the frame's layout (the title, the menu bar, an area of the client
+    // size) prints it as often through the same cycles on this desktop; the
+    // plain window's own lines are GTK's in any case.
+    void TolerateWhatPlainGtkPrints(size_t frameLines, wxSize client)
+    {
+        GtkWidget* plain = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_title(GTK_WINDOW(plain), "Tallywick");
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        GtkWidget* bar = gtk_menu_bar_new();
+        const wxMenuBar* menus = Frame()->GetMenuBar();
+        for (size_t i = 0; menus && i < menus->GetMenuCount(); ++i)
+            gtk_menu_shell_append(GTK_MENU_SHELL(bar),
+                                  gtk_menu_item_new_with_label(
+                                      menus->GetMenuLabelText(i).utf8_str()));
+        gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
+        GtkWidget* area = gtk_drawing_area_new();
+        gtk_widget_set_size_request(area, client.x, client.y);
+        gtk_box_pack_start(GTK_BOX(box), area, TRUE, TRUE, 0);
+        gtk_container_add(GTK_CONTAINER(plain), box);
+        gtk_widget_show_all(plain);
+        WaitUntil(
+            [&]
+            {
+                RunEventLoopFor(100);
+                return gtk_widget_get_mapped(plain) != 0;
+            });
+        WaitUntilSettled();
+        const size_t at = CapturedStderr().size();
+        SizesThroughCycles(plain, [] {});
+        const size_t plainLines =
+            LinesWith(CapturedStderr().substr(at), kGtkRestoreComplaint);
+        gtk_widget_destroy(plain);
+        std::printf("[ desktop  ] GTK's restore complaint: %zu from the "
+                    "frame, %zu from a plain GTK window\n",
+                    frameLines, plainLines);
+        m_gtkOwnComplaints += plainLines;
+        if (plainLines >= frameLines)
+            m_gtkOwnComplaints += frameLines;
+    }
+
     std::vector<wxWindow*> m_controls;
 
 private:
     size_t m_stderrAtStart = 0;
+    // Lines of GTK's restore complaint that are GTK's own.
+    size_t m_gtkOwnComplaints = 0;
 };
 
 TEST_F(DesktopTest, ShowsEveryControlWholeInsideTheClientArea)
@@ -468,6 +543,7 @@ TEST_F(DesktopTest, KeepsItsSizeThroughMaximizeAndRestore)
     const wxSize client = Frame()->GetClientSize();
     // What wx makes of it after each cycle.
     std::vector<wxSize> clients;
+    const size_t at = CapturedStderr().size();
     const std::vector<wxSize> sizes =
         SizesThroughCycles(Frame()->GetHandle(),
                            [&]
@@ -475,6 +551,10 @@ TEST_F(DesktopTest, KeepsItsSizeThroughMaximizeAndRestore)
                                clients.push_back(Frame()->GetClientSize());
                                ExpectEveryControlWhole();
                            });
+    const size_t frameLines =
+        LinesWith(CapturedStderr().substr(at), kGtkRestoreComplaint);
+    if (frameLines > 0)
+        TolerateWhatPlainGtkPrints(frameLines, client);
     if (sizes.empty())
         GTEST_SKIP() << "nobody maximizes the window here";
     std::printf("[ desktop  ] %dx%d at start, %dx%d after one maximize and "
