@@ -15,8 +15,11 @@
 #                       compositors; the command gets WAYLAND_DISPLAY and
 #                       GDK_BACKEND=wayland, and no DISPLAY)
 #   --font POINTS       the GTK font, Sans of that size (through a private
-#                       XDG_CONFIG_HOME)
-#   --scale N           GDK_SCALE=N
+#                       XDG_CONFIG_HOME: GTK's settings.ini on X11, GSettings'
+#                       key file org/gnome/desktop/interface font-name on
+#                       Wayland)
+#   --scale N           GDK_SCALE=N on X11; on Wayland the compositor's output
+#                       at scale N (a whole number), of 1280x1024 logical px
 #   --text-scale F      GDK_DPI_SCALE=F
 #   --layout LAYOUTS    setxkbmap -layout LAYOUTS (X11 only)
 #   --display N         use X display :N rather than the first free one
@@ -144,13 +147,26 @@ trap cleanup EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 
-if [ -n "$font" ]; then
+case "$desktop" in
+weston | mutter-wayland) wayland=yes ;;
+*) wayland="" ;;
+esac
+if [ -n "$font" ] && [ -z "$wayland" ]; then
     mkdir -p "$work/config/gtk-3.0"
     printf '[Settings]\ngtk-font-name=Sans %s\n' "$font" \
         >"$work/config/gtk-3.0/settings.ini"
     export XDG_CONFIG_HOME="$work/config"
 fi
-[ -z "$scale" ] || export GDK_SCALE="$scale"
+# GTK on Wayland reads no settings.ini: it takes a GNOME user's settings
+# from GSettings, kept here in a private key file rather than dconf.
+if [ -n "$font" ] && [ -n "$wayland" ]; then
+    mkdir -p "$work/config/glib-2.0/settings"
+    printf "[org/gnome/desktop/interface]\nfont-name='Sans %s'\n" "$font" \
+        >"$work/config/glib-2.0/settings/keyfile"
+    export XDG_CONFIG_HOME="$work/config" GSETTINGS_BACKEND=keyfile
+fi
+# ...nor GDK_SCALE: there the scale is the compositor's output's.
+[ -z "$scale" ] || [ -n "$wayland" ] || export GDK_SCALE="$scale"
 [ -z "$text_scale" ] || export GDK_DPI_SCALE="$text_scale"
 
 if [ -n "$layout" ]; then
@@ -215,16 +231,43 @@ weston | mutter-wayland)
     export XDG_RUNTIME_DIR="$work/runtime"
     mkdir -m 0700 "$XDG_RUNTIME_DIR"
     export WAYLAND_DISPLAY=tallywick-wayland
+    # The output keeps its 1280x1024 logical size at any scale.
+    width=$((1280 * ${scale:-1}))
+    height=$((1024 * ${scale:-1}))
     if [ "$desktop" = weston ]; then
         # The pixman renderer draws what a screenshot shows (weston 12 and
         # later keep --use-pixman as an alias of --renderer=pixman); --debug
         # lets weston-screenshooter take one (in the command's directory).
         start_desktop weston --backend=headless-backend.so \
-            --socket="$WAYLAND_DISPLAY" --width=1280 --height=1024 \
-            --idle-time=0 --no-config --use-pixman --debug
+            --socket="$WAYLAND_DISPLAY" --width="$width" --height="$height" \
+            --scale="${scale:-1}" --idle-time=0 --no-config --use-pixman \
+            --debug
     else
-        start_desktop mutter --headless --wayland --no-x11 \
-            --virtual-monitor 1280x1024 --wayland-display="$WAYLAND_DISPLAY"
+        # A headless mutter scales its virtual monitor as a user's
+        # monitors.xml says, read from mutter's own private settings.
+        mkdir -p "$work/mutter"
+        if [ -n "$scale" ]; then
+            cat >"$work/mutter/monitors.xml" <<EOF
+<monitors version="2">
+  <configuration>
+    <logicalmonitor>
+      <x>0</x><y>0</y><scale>$scale</scale><primary>yes</primary>
+      <monitor>
+        <monitorspec>
+          <connector>Meta-0</connector><vendor>MetaVendor</vendor>
+          <product>MetaVirtualMonitor</product><serial>0x00</serial>
+        </monitorspec>
+        <mode><width>$width</width><height>$height</height><rate>60.000</rate></mode>
+      </monitor>
+    </logicalmonitor>
+  </configuration>
+</monitors>
+EOF
+        fi
+        start_desktop env XDG_CONFIG_HOME="$work/mutter" \
+            mutter --headless --wayland --no-x11 \
+            --virtual-monitor "${width}x$height" \
+            --wayland-display="$WAYLAND_DISPLAY"
     fi
     wait_for_desktop wayland_ready
     export GDK_BACKEND=wayland

@@ -471,8 +471,10 @@ private:
 TEST_F(DesktopTest, ShowsEveryControlWholeInsideTheClientArea)
 {
     const Layout layout = CurrentLayout();
-    std::printf("[ desktop  ] client area %dx%d\n", layout.client.x,
-                layout.client.y);
+    // The scale too: sizes here are in GTK's logical pixels at any scale.
+    std::printf("[ desktop  ] client area %dx%d at scale %d\n", layout.client.x,
+                layout.client.y,
+                gtk_widget_get_scale_factor(Frame()->GetHandle()));
     // The client area is what wx reports, and the panel fills it.
     EXPECT_EQ(wxSize(layout.client.x, layout.client.y),
               Frame()->GetClientSize());
