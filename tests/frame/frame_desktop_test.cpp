@@ -475,6 +475,12 @@ TEST_F(DesktopTest, ShowsEveryControlWholeInsideTheClientArea)
     std::printf("[ desktop  ] client area %dx%d at scale %d\n", layout.client.x,
                 layout.client.y,
                 gtk_widget_get_scale_factor(Frame()->GetHandle()));
+    // GTK takes the scale from the desktop, which a row must really set.
+    if (const char* rowScale = std::getenv("TALLYWICK_ROW_SCALE"))
+    {
+        EXPECT_EQ(std::atoi(rowScale),
+                  gtk_widget_get_scale_factor(Frame()->GetHandle()));
+    }
     // The client area is what wx reports, and the panel fills it.
     EXPECT_EQ(wxSize(layout.client.x, layout.client.y),
               Frame()->GetClientSize());

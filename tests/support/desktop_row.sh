@@ -15,6 +15,9 @@ if [ -z "${TALLYWICK_DESKTOP_ROW+set}" ]; then
 fi
 options=$TALLYWICK_DESKTOP_ROW
 unset TALLYWICK_DESKTOP_ROW
+# The row's scale, for the tests to see that it reached GTK.
+scale=$(printf '%s\n' "$options" | sed -n 's/.*--scale \([0-9]*\).*/\1/p')
+export TALLYWICK_ROW_SCALE="${scale:-1}"
 # The options are separate words, none with a blank.
 # shellcheck disable=SC2086
 exec "$(dirname "$0")/../../scripts/on-display.sh" $options "$@"
