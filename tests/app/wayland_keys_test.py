@@ -194,7 +194,10 @@ class WaylandKeysTest(unittest.TestCase):
         self.assertTrue(
             poll_until(lambda: not self.program.windows(*boxes)),
             "Enter did not close the About box")
-        # The main window still takes keys.
+        # The main window still takes keys, once the focus is back in it.
+        self.assertTrue(
+            poll_until(lambda: is_focused(self.fields["Decimal"])),
+            "the focus did not come back to the Decimal field")
         self.type_keys("1", "Return")
         poll_until(lambda: self.texts()["Binary"] == "1")
         self.assertEqual(self.texts()["Hex"], "1")
