@@ -384,6 +384,20 @@ protected:
         }
     }
 
+    // Shows a plain GTK window beside the frame and waits until the desktop
+    // has mapped and settled it.
+    void ShowAndSettle(GtkWidget* plain)
+    {
+        gtk_widget_show_all(plain);
+        WaitUntil(
+            [&]
+            {
+                RunEventLoopFor(100);
+                return gtk_widget_get_mapped(plain) != 0;
+            });
+        WaitUntilSettled();
+    }
+
     // The window's outer size at first and after each of two maximize and
     // restore cycles, done through GTK as the title bar's button does; `step`
     // runs after each restore. Empty when nothing maximizes the window.
@@ -439,14 +453,7 @@ protected:
         gtk_widget_set_size_request(area, client.x, client.y);
         gtk_box_pack_start(GTK_BOX(box), area, TRUE, TRUE, 0);
         gtk_container_add(GTK_CONTAINER(plain), box);
-        gtk_widget_show_all(plain);
-        WaitUntil(
-            [&]
-            {
-                RunEventLoopFor(100);
-                return gtk_widget_get_mapped(plain) != 0;
-            });
-        WaitUntilSettled();
+        ShowAndSettle(plain);
         const size_t at = CapturedStderr().size();
         SizesThroughCycles(plain, [] {});
         const size_t plainLines =
@@ -581,14 +588,7 @@ TEST_F(DesktopTest, KeepsItsSizeThroughMaximizeAndRestore)
     GtkWidget* content = gtk_label_new("content");
     gtk_widget_set_size_request(content, client.x, client.y);
     gtk_container_add(GTK_CONTAINER(plain), content);
-    gtk_widget_show_all(plain);
-    WaitUntil(
-        [&]
-        {
-            RunEventLoopFor(100);
-            return gtk_widget_get_mapped(plain) != 0;
-        });
-    WaitUntilSettled();
+    ShowAndSettle(plain);
     const std::vector<wxSize> plainSizes = SizesThroughCycles(plain, [] {});
     gtk_widget_destroy(plain);
     if (plainSizes.size() == 3 &&
