@@ -539,18 +539,45 @@ TEST_F(DesktopTest, OpensAt50By50WhereAPlainGtkWindowDoes)
 
 TEST_F(DesktopTest, CannotBeShrunkOverItsControls)
 {
+    GtkWidget* toplevel = Frame()->GetHandle();
+    const wxSize client = Frame()->GetClientSize();
+    // Half its size, asked by the program itself, through wx, and on X11
+    // through the window manager too, as a user's drag or a pager asks. (wx
+    // takes the decorations off the size it is given, which must leave some
+    // room.)
+    const wxSize half = Frame()->GetSize() / 2;
+    const auto shrinkAndCheck = [&](const char* when)
+    {
+        SCOPED_TRACE(when);
+        Frame()->SetSize(half);
+        WaitUntilSettled();
+        ExpectEveryControlWhole();
 #ifdef GDK_WINDOWING_X11
-    if (!OnX11() || !HasWindowManager())
-        GTEST_SKIP() << "without a window manager nobody resizes the window";
-    // Asked through the window manager, as a user's drag or a pager would.
-    Display* display = XDisplay();
-    XResizeWindow(display, XWindowOf(Frame()->GetHandle()), 40, 40);
-    XSync(display, False);
-    WaitUntilSettled();
-    ExpectEveryControlWhole();
-#else
-    GTEST_SKIP() << "resizing is checked on X11";
+        if (OnX11() && HasWindowManager())
+        {
+            Display* display = XDisplay();
+            XResizeWindow(display, XWindowOf(toplevel),
+                          static_cast<unsigned>(half.x),
+                          static_cast<unsigned>(half.y));
+            XSync(display, False);
+            WaitUntilSettled();
+            ExpectEveryControlWhole();
+        }
 #endif
+    };
+    shrinkAndCheck("at start");
+    const char* const cycles[] = {"after one maximize and restore",
+                                  "after two"};
+    size_t cycle = 0;
+    const size_t at = CapturedStderr().size();
+    const std::vector<wxSize> sizes =
+        SizesThroughCycles(toplevel, [&] { shrinkAndCheck(cycles[cycle++]); });
+    const size_t frameLines =
+        LinesWith(CapturedStderr().substr(at), kGtkRestoreComplaint);
+    if (frameLines > 0)
+        TolerateWhatPlainGtkPrints(frameLines, client);
+    if (sizes.empty())
+        std::printf("[ desktop  ] nobody maximizes the window here\n");
 }
 
 TEST_F(DesktopTest, KeepsItsSizeThroughMaximizeAndRestore)
