@@ -7,6 +7,7 @@
 // the way the program's own does.
 #include "gtk_complaints.h"
 #include "gui_fixture.h"
+#include "program_runner.h"
 #include "x_keys.h"
 
 #include <wx/button.h>
@@ -28,9 +29,6 @@
 #include "x_property.h"
 #endif
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -39,14 +37,11 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
-#include <iterator>
 #include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -744,69 +739,6 @@ TEST_F(DesktopKeyTest, EnterInAFieldConverts)
 }
 #endif // GDK_WINDOWING_X11
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The built program, started with the environment of the test and these
-// variables besides; its stderr goes to a file. Ended when it goes out of
-// scope.
-class RunningProgram
-{
-public:
-    explicit RunningProgram(const std::vector<std::string>& extraEnvironment)
-    {
-        char path[] = "/tmp/tallywick-desktop-test-XXXXXX";
-        const int fd = mkstemp(path);
-        if (fd < 0)
-        {
-            ADD_FAILURE() << "mkstemp: " << std::strerror(errno);
-            return;
-        }
-        m_stderrPath = path;
-        std::vector<char*> environment;
-        for (char** variable = environ; *variable; ++variable)
-            environment.push_back(*variable);
-        for (const std::string& variable : extraEnvironment)
-            environment.push_back(const_cast<char*>(variable.c_str()));
-        environment.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(TALLYWICK_EXECUTABLE), nullptr};
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_adddup2(&files, fd, 2);
-        if (posix_spawn(&m_pid, TALLYWICK_EXECUTABLE, &files, nullptr, argv,
-                        environment.data()) != 0)
-        {
-            m_pid = -1;
-            ADD_FAILURE() << "cannot start " << TALLYWICK_EXECUTABLE;
-        }
-        posix_spawn_file_actions_destroy(&files);
-        close(fd);
-    }
-
-    ~RunningProgram()
-    {
-        if (m_pid > 0)
-        {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (!m_stderrPath.empty())
-            std::remove(m_stderrPath.c_str());
-    }
-    RunningProgram(const RunningProgram&) = delete;
-    RunningProgram& operator=(const RunningProgram&) = delete;
-
-    pid_t Pid() const { return m_pid; }
-    std::string Stderr() const { return ReadFile(m_stderrPath); }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_stderrPath;
-};
-
 // The value of `key` in the desktop entry's main group, or "".
 std::string DesktopEntryValue(const std::string& key)
 {
@@ -828,51 +760,6 @@ std::string DesktopEntryId()
     return name.substr(0, name.size() - std::strlen(".desktop"));
 }
 
-#ifdef GDK_WINDOWING_X11
-// The mapped window with WM_CLASS that process `pid` shows: a child of the
-// root or, under a window manager, of one of its frames.
-std::optional<Window> ClientWindowOf(pid_t pid, Window parent, int depth = 0)
-{
-    Display* display = XDisplay();
-    Window root = 0;
-    Window grandparent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    std::optional<Window> found;
-    if (!XQueryTree(display, parent, &root, &grandparent, &children, &count))
-        return found;
-    for (unsigned i = 0; i < count && !found; ++i)
-    {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, children[i], &attributes) ||
-            attributes.map_state != IsViewable)
-            continue;
-        const auto owner = Property(children[i], "_NET_WM_PID", XA_CARDINAL, 1);
-        if (owner && owner->size() == 1 && (*owner)[0] == pid)
-            found = children[i];
-        else if (depth < 3)
-            found = ClientWindowOf(pid, children[i], depth + 1);
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
-// The program's window, once it is on the display: 10 seconds at most.
-std::optional<Window> WaitForClientWindow(pid_t pid)
-{
-    std::optional<Window> window;
-    WaitUntil(
-        [&]
-        {
-            window = ClientWindowOf(pid, DefaultRootWindow(XDisplay()));
-            return window.has_value();
-        },
-        10000);
-    return window;
-}
-#endif // GDK_WINDOWING_X11
-
 // How the desktop knows the program: by its Wayland app_id, or on X11 by
 // WM_CLASS, which the desktop entry names as StartupWMClass.
 TEST(DesktopProgramTest, NamesItselfAsItsDesktopEntry)
@@ -883,7 +770,7 @@ TEST(DesktopProgramTest, NamesItselfAsItsDesktopEntry)
     {
         // The requests the program sends go to its stderr; libwayland 1.23
         // and later write an object as interface#id, before as interface@id.
-        RunningProgram program({"WAYLAND_DEBUG=client"});
+        RunningProgram program({}, {"WAYLAND_DEBUG=client"});
         const std::regex request(
             R"re(xdg_toplevel[@#]\d+\.set_app_id\("([^"]*)"\))re");
         std::smatch match;
@@ -902,11 +789,11 @@ TEST(DesktopProgramTest, NamesItselfAsItsDesktopEntry)
         return;
     }
 #ifdef GDK_WINDOWING_X11
-    RunningProgram program({});
-    const auto window = WaitForClientWindow(program.Pid());
-    ASSERT_TRUE(window) << "the program showed no window";
+    RunningProgram program;
+    const Window window = WaitForWindow(XDisplay(), program);
+    ASSERT_NE(window, 0u) << "the program showed no window";
     XClassHint hint{};
-    ASSERT_TRUE(XGetClassHint(XDisplay(), *window, &hint));
+    ASSERT_TRUE(XGetClassHint(XDisplay(), window, &hint));
     const std::string instance = hint.res_name ? hint.res_name : "";
     const std::string windowClass = hint.res_class ? hint.res_class : "";
     XFree(hint.res_name);
@@ -1084,7 +971,7 @@ TEST(DesktopProgramTest, ScreenReadersGetTheFieldsAndTheAboutBoxByName)
 {
     AccessibilityBus atspi;
     ASSERT_TRUE(atspi.IsConnected()) << "no accessibility bus";
-    RunningProgram program({});
+    RunningProgram program;
     std::optional<AccessibilityBus::Object> app;
     std::vector<std::string> fields;
     EXPECT_TRUE(WaitUntil(
@@ -1113,9 +1000,9 @@ TEST(DesktopProgramTest, ScreenReadersGetTheFieldsAndTheAboutBoxByName)
     // tree empty for AT-SPI while the box is up.)
     // Its accessible tree can be up before the window manager has mapped
     // its window.
-    const auto window = WaitForClientWindow(program.Pid());
-    ASSERT_TRUE(window) << "the program showed no window";
-    XSetInputFocus(XDisplay(), *window, RevertToPointerRoot, CurrentTime);
+    const Window window = WaitForWindow(XDisplay(), program);
+    ASSERT_NE(window, 0u) << "the program showed no window";
+    XSetInputFocus(XDisplay(), window, RevertToPointerRoot, CurrentTime);
     PressKeysAt({"LCTL", "AC01"});
 #else
     GTEST_SKIP() << "no simulated keys on Wayland to open the About box";
