@@ -13,7 +13,9 @@
 #   --desktop NAME      openbox, xfwm4, mutter or kwin (X11 window managers on
 #                       the display), weston or mutter-wayland (headless Wayland
 #                       compositors; the command gets WAYLAND_DISPLAY and
-#                       GDK_BACKEND=wayland, and no DISPLAY)
+#                       GDK_BACKEND=wayland, and no DISPLAY), or mutter-gnome
+#                       (mutter as GNOME runs it here: mutter where it has an
+#                       X11 mode, else mutter-wayland)
 #   --font POINTS       the GTK font, Sans of that size (through a private
 #                       XDG_CONFIG_HOME: GTK's settings.ini on X11, GSettings'
 #                       key file org/gnome/desktop/interface font-name on
@@ -57,7 +59,8 @@ if [ "${1:-}" != --in-session ]; then
         case "$1" in
         --desktop)
             case "${2:-}" in
-            openbox | xfwm4 | mutter | kwin | weston | mutter-wayland) ;;
+            openbox | xfwm4 | mutter | kwin | weston | mutter-wayland | \
+                mutter-gnome) ;;
             *) echo "$0: unknown desktop '${2:-}'" >&2; usage ;;
             esac
             TALLYWICK_DESKTOP=$2 ;;
@@ -82,15 +85,23 @@ if [ "${1:-}" != --in-session ]; then
 
     command -v xvfb-run >/dev/null ||
         skip "xvfb-run is not installed (scripts/deps.sh test)"
+    # mutter 49 and later have no X11 mode: GNOME runs on Wayland alone.
+    mutter_has_x11() {
+        mutter --help 2>&1 | grep -q -- '--x11[[:space:]]'
+    }
+    if [ "${TALLYWICK_DESKTOP:-}" = mutter-gnome ]; then
+        TALLYWICK_DESKTOP=mutter
+        if command -v mutter >/dev/null && ! mutter_has_x11; then
+            TALLYWICK_DESKTOP=mutter-wayland
+        fi
+    fi
     need=${TALLYWICK_DESKTOP:-}
     [ "$need" != mutter-wayland ] || need=mutter
     [ "$need" != kwin ] || need=kwin_x11
     if [ -n "$need" ] && ! command -v "$need" >/dev/null; then
         skip "$need is not installed (scripts/deps.sh desktops)"
     fi
-    # mutter 49 and later have no X11 mode: GNOME runs on Wayland alone.
-    if [ "${TALLYWICK_DESKTOP:-}" = mutter ] &&
-        ! mutter --help 2>&1 | grep -q -- '--x11[[:space:]]'; then
+    if [ "${TALLYWICK_DESKTOP:-}" = mutter ] && ! mutter_has_x11; then
         skip "$(mutter --version 2>&1 | head -n 1) has no X11 mode" \
             "(mutter --x11: Unknown option), so no X11 window manager"
     fi
