@@ -534,8 +534,11 @@ TEST_F(DesktopTest, OpensAt50By50WhereAPlainGtkWindowDoes)
 
 TEST_F(DesktopTest, CannotBeShrunkOverItsControls)
 {
+    // A user resizes a Wayland window through the compositor alone, which
+    // has no way in for a test.
+    if (!OnX11())
+        GTEST_SKIP() << "resizing is checked on X11";
     GtkWidget* toplevel = Frame()->GetHandle();
-    const wxSize client = Frame()->GetClientSize();
     // Half its size, asked by the program itself, through wx, and on X11
     // through the window manager too, as a user's drag or a pager asks. (wx
     // takes the decorations off the size it is given, which must leave some
@@ -564,13 +567,8 @@ TEST_F(DesktopTest, CannotBeShrunkOverItsControls)
     const char* const cycles[] = {"after one maximize and restore",
                                   "after two"};
     size_t cycle = 0;
-    const size_t at = CapturedStderr().size();
     const std::vector<wxSize> sizes =
         SizesThroughCycles(toplevel, [&] { shrinkAndCheck(cycles[cycle++]); });
-    const size_t frameLines =
-        LinesWith(CapturedStderr().substr(at), kGtkRestoreComplaint);
-    if (frameLines > 0)
-        TolerateWhatPlainGtkPrints(frameLines, client);
     if (sizes.empty())
         std::printf("[ desktop  ] nobody maximizes the window here\n");
 }
