@@ -13,11 +13,14 @@
 #   --desktop NAME      openbox, xfwm4, mutter or kwin (X11 window managers on
 #                       the display), weston or mutter-wayland (headless Wayland
 #                       compositors; the command gets WAYLAND_DISPLAY and
-#                       GDK_BACKEND=wayland, and no DISPLAY)
+#                       GDK_BACKEND=wayland, no DISPLAY, and GNOME's default
+#                       font and title-bar buttons, below)
 #   --font POINTS       the GTK font, Sans of that size (through a private
 #                       XDG_CONFIG_HOME: GTK's settings.ini on X11, GSettings'
 #                       key file org/gnome/desktop/interface font-name on
-#                       Wayland)
+#                       Wayland, where it is otherwise GNOME's Cantarell 11
+#                       and button-layout is GNOME's 'appmenu:close')
+#   --font-family NAME  that font's family rather than Sans (one word)
 #   --scale N           GDK_SCALE=N on X11; on Wayland the compositor's output
 #                       at scale N (a whole number), of 1280x1024 logical px
 #   --text-scale F      GDK_DPI_SCALE=F
@@ -39,8 +42,8 @@
 set -eu
 
 usage() {
-    echo "usage: $0 [--desktop NAME] [--font POINTS] [--scale N]" \
-        "[--text-scale F] [--layout LAYOUTS] [--display N]" \
+    echo "usage: $0 [--desktop NAME] [--font POINTS] [--font-family NAME]" \
+        "[--scale N] [--text-scale F] [--layout LAYOUTS] [--display N]" \
         "COMMAND [ARG...]" >&2
     exit 2
 }
@@ -62,6 +65,7 @@ if [ "${1:-}" != --in-session ]; then
             esac
             TALLYWICK_DESKTOP=$2 ;;
         --font) TALLYWICK_FONT=${2:?} ;;
+        --font-family) TALLYWICK_FONT_FAMILY=${2:?} ;;
         --scale) TALLYWICK_SCALE=${2:?} ;;
         --text-scale) TALLYWICK_TEXT_SCALE=${2:?} ;;
         --layout) TALLYWICK_LAYOUT=${2:?} ;;
@@ -108,8 +112,8 @@ if [ "${1:-}" != --in-session ]; then
             dbus-run-session -- "$@"
     }
     [ -n "$options" ] || on_display "$@"
-    export TALLYWICK_DESKTOP TALLYWICK_FONT TALLYWICK_SCALE \
-        TALLYWICK_TEXT_SCALE TALLYWICK_LAYOUT
+    export TALLYWICK_DESKTOP TALLYWICK_FONT TALLYWICK_FONT_FAMILY \
+        TALLYWICK_SCALE TALLYWICK_TEXT_SCALE TALLYWICK_LAYOUT
     on_display "$0" --in-session "$@"
 fi
 
@@ -118,11 +122,12 @@ fi
 shift
 desktop=${TALLYWICK_DESKTOP:-}
 font=${TALLYWICK_FONT:-}
+family=${TALLYWICK_FONT_FAMILY:-Sans}
 scale=${TALLYWICK_SCALE:-}
 text_scale=${TALLYWICK_TEXT_SCALE:-}
 layout=${TALLYWICK_LAYOUT:-}
-unset TALLYWICK_DESKTOP TALLYWICK_FONT TALLYWICK_SCALE TALLYWICK_TEXT_SCALE \
-    TALLYWICK_LAYOUT
+unset TALLYWICK_DESKTOP TALLYWICK_FONT TALLYWICK_FONT_FAMILY TALLYWICK_SCALE \
+    TALLYWICK_TEXT_SCALE TALLYWICK_LAYOUT
 
 work=$(mktemp -d)
 desktop_pid=""
@@ -153,16 +158,26 @@ weston | mutter-wayland) wayland=yes ;;
 esac
 if [ -n "$font" ] && [ -z "$wayland" ]; then
     mkdir -p "$work/config/gtk-3.0"
-    printf '[Settings]\ngtk-font-name=Sans %s\n' "$font" \
+    printf '[Settings]\ngtk-font-name=%s %s\n' "$family" "$font" \
         >"$work/config/gtk-3.0/settings.ini"
     export XDG_CONFIG_HOME="$work/config"
 fi
 # GTK on Wayland reads no settings.ini: it takes a GNOME user's settings
-# from GSettings, kept here in a private key file rather than dconf.
-if [ -n "$font" ] && [ -n "$wayland" ]; then
+# from GSettings, kept here in a private key file rather than the user's
+# dconf. They are GNOME's own defaults, written out so that no schema
+# override or stray setting changes them: Cantarell 11, and a title bar of
+# the application menu and a close button.
+if [ -n "$wayland" ]; then
+    gnome_font="Cantarell 11"
+    [ -z "$font" ] || gnome_font="$family $font"
     mkdir -p "$work/config/glib-2.0/settings"
-    printf "[org/gnome/desktop/interface]\nfont-name='Sans %s'\n" "$font" \
-        >"$work/config/glib-2.0/settings/keyfile"
+    cat >"$work/config/glib-2.0/settings/keyfile" <<EOF
+[org/gnome/desktop/interface]
+font-name='$gnome_font'
+
+[org/gnome/desktop/wm/preferences]
+button-layout='appmenu:close'
+EOF
     export XDG_CONFIG_HOME="$work/config" GSETTINGS_BACKEND=keyfile
 fi
 # ...nor GDK_SCALE: there the scale is the compositor's output's.
