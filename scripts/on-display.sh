@@ -14,7 +14,11 @@
 #                       the display), weston or mutter-wayland (headless Wayland
 #                       compositors; the command gets WAYLAND_DISPLAY and
 #                       GDK_BACKEND=wayland, no DISPLAY, and GNOME's default
-#                       font and title-bar buttons, below)
+#                       font and title-bar buttons, below), or gnome-shell
+#                       (GNOME Shell, headless on Wayland likewise, in its
+#                       unsafe mode so that the command may ask it over
+#                       D-Bus what it shows: org.gnome.Shell.Eval and
+#                       org.gnome.Shell.Introspect)
 #   --font POINTS       the GTK font, Sans of that size (through a private
 #                       XDG_CONFIG_HOME: GTK's settings.ini on X11, GSettings'
 #                       key file org/gnome/desktop/interface font-name on
@@ -60,7 +64,8 @@ if [ "${1:-}" != --in-session ]; then
         case "$1" in
         --desktop)
             case "${2:-}" in
-            openbox | xfwm4 | mutter | kwin | weston | mutter-wayland) ;;
+            openbox | xfwm4 | mutter | kwin | weston | mutter-wayland | \
+                gnome-shell) ;;
             *) echo "$0: unknown desktop '${2:-}'" >&2; usage ;;
             esac
             TALLYWICK_DESKTOP=$2 ;;
@@ -131,9 +136,15 @@ unset TALLYWICK_DESKTOP TALLYWICK_FONT TALLYWICK_FONT_FAMILY TALLYWICK_SCALE \
 
 work=$(mktemp -d)
 desktop_pid=""
-# Ends the desktop: asked first, then forced after five seconds.
+system_bus_pid=""
+# Ends the desktop: asked first, then forced after five seconds. GNOME Shell
+# 43 asked to end dies of SIGSEGV on its way out (in meta_context_destroy),
+# so it is not asked.
 end_desktop() {
     [ -n "$desktop_pid" ] || return 0
+    if [ "$desktop" = gnome-shell ]; then
+        kill -9 "$desktop_pid" 2>/dev/null || true
+    fi
     kill "$desktop_pid" 2>/dev/null || true
     i=0
     while kill -0 "$desktop_pid" 2>/dev/null && [ "$i" -lt 50 ]; do
@@ -143,6 +154,10 @@ end_desktop() {
     kill -9 "$desktop_pid" 2>/dev/null || true
     wait "$desktop_pid" 2>/dev/null || true
     desktop_pid=""
+    [ -n "$system_bus_pid" ] || return 0
+    kill "$system_bus_pid" 2>/dev/null || true
+    wait "$system_bus_pid" 2>/dev/null || true
+    system_bus_pid=""
 }
 cleanup() {
     end_desktop
@@ -153,7 +168,7 @@ trap 'exit 143' TERM
 trap 'exit 130' INT
 
 case "$desktop" in
-weston | mutter-wayland) wayland=yes ;;
+weston | mutter-wayland | gnome-shell) wayland=yes ;;
 *) wayland="" ;;
 esac
 if [ -n "$font" ] && [ -z "$wayland" ]; then
@@ -218,6 +233,91 @@ wm_ready() {
 wayland_ready() {
     [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ]
 }
+# GNOME Shell is ready once its extension has put it in unsafe mode.
+gnome_shell_ready() {
+    dbus-send --session --print-reply=literal --dest=org.gnome.Shell \
+        /org/gnome/Shell org.gnome.Shell.Eval \
+        string:global.context.unsafe_mode 2>/dev/null | tr -s ' \n' ' ' |
+        grep -q 'boolean true true'
+}
+
+# GNOME Shell on Wayland alone (no Xwayland). Its own settings are GNOME's
+# defaults, and an extension of its own that turns on its unsafe mode, in
+# the old form up to GNOME 44 and as a module from 45. It wants a system bus
+# (login manager, accounts, power): a private one, where nothing starts.
+# Where /run/systemd/seats exists it takes systemd's login manager, which
+# needs logind; with that hidden (a mount namespace of its own, which takes
+# root), it takes its stand-in.
+start_gnome_shell() {
+    shell_version=$(gnome-shell --version | sed -n 's/^GNOME Shell \([0-9]*\).*/\1/p')
+    extension=unsafe-mode@tallywick.test
+    dir="$work/shell/data/gnome-shell/extensions/$extension"
+    mkdir -p "$dir" "$work/shell/config/glib-2.0/settings"
+    printf '{"uuid": "%s", "name": "Unsafe mode", "description": "%s", "shell-version": ["%s"]}\n' \
+        "$extension" "Lets the tests ask the Shell what it shows" \
+        "$shell_version" >"$dir/metadata.json"
+    if [ "${shell_version:-0}" -lt 45 ]; then
+        cat >"$dir/extension.js" <<'EOF'
+function init() {
+    return {
+        enable() { global.context.unsafe_mode = true; },
+        disable() { global.context.unsafe_mode = false; },
+    };
+}
+EOF
+    else
+        cat >"$dir/extension.js" <<'EOF'
+import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';
+
+export default class UnsafeMode extends Extension {
+    enable() { global.context.unsafe_mode = true; }
+    disable() { global.context.unsafe_mode = false; }
+}
+EOF
+    fi
+    cat "$work/config/glib-2.0/settings/keyfile" - \
+        >"$work/shell/config/glib-2.0/settings/keyfile" <<EOF
+
+[org/gnome/shell]
+enabled-extensions=['$extension']
+welcome-dialog-last-shown-version='$shell_version.99'
+EOF
+    cat >"$work/system-bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$work/system-bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    dbus-daemon --config-file="$work/system-bus.conf" --nofork --nopidfile \
+        >"$work/system-bus.log" 2>&1 &
+    system_bus_pid=$!
+    i=0
+    until [ -S "$work/system-bus" ] || [ "$i" -ge 100 ]; do
+        sleep 0.1
+        i=$((i + 1))
+    done
+    hide=""
+    if [ -e /run/systemd/seats ] && [ "$(id -u)" -eq 0 ]; then
+        hide="mount -t tmpfs tmpfs /run/systemd &&"
+    fi
+    # shellcheck disable=SC2016 # the inner shell expands its arguments
+    start_desktop env DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/system-bus" \
+        XDG_CONFIG_HOME="$work/shell/config" \
+        XDG_DATA_HOME="$work/shell/data" \
+        ${hide:+unshare --mount --propagation private} \
+        sh -c "$hide"' exec "$@"' gnome-shell \
+        gnome-shell --headless --wayland --no-x11 \
+        --virtual-monitor "${width}x$height" \
+        --wayland-display="$WAYLAND_DISPLAY"
+}
 
 case "$desktop" in
 "") ;;
@@ -242,14 +342,16 @@ kwin)
         XDG_RUNTIME_DIR="$work/kwin" kwin_x11 --replace
     wait_for_desktop wm_ready
     ;;
-weston | mutter-wayland)
+weston | mutter-wayland | gnome-shell)
     export XDG_RUNTIME_DIR="$work/runtime"
     mkdir -m 0700 "$XDG_RUNTIME_DIR"
     export WAYLAND_DISPLAY=tallywick-wayland
     # The output keeps its 1280x1024 logical size at any scale.
     width=$((1280 * ${scale:-1}))
     height=$((1024 * ${scale:-1}))
-    if [ "$desktop" = weston ]; then
+    if [ "$desktop" = gnome-shell ]; then
+        start_gnome_shell
+    elif [ "$desktop" = weston ]; then
         # The pixman renderer draws what a screenshot shows (weston 12 and
         # later keep --use-pixman as an alias of --renderer=pixman); --debug
         # lets weston-screenshooter take one (in the command's directory).
@@ -285,6 +387,7 @@ EOF
             --wayland-display="$WAYLAND_DISPLAY"
     fi
     wait_for_desktop wayland_ready
+    [ "$desktop" != gnome-shell ] || wait_for_desktop gnome_shell_ready
     export GDK_BACKEND=wayland
     unset DISPLAY
     ;;
