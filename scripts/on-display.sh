@@ -249,13 +249,19 @@ gnome_shell_ready() {
 # needs logind; with that hidden (a mount namespace of its own, which takes
 # root), it takes its stand-in.
 start_gnome_shell() {
-    shell_version=$(gnome-shell --version | sed -n 's/^GNOME Shell \([0-9]*\).*/\1/p')
+    shell_version=$(gnome-shell --version |
+        sed -n 's/^GNOME Shell \([0-9]*\).*/\1/p')
     extension=unsafe-mode@tallywick.test
     dir="$work/shell/data/gnome-shell/extensions/$extension"
     mkdir -p "$dir" "$work/shell/config/glib-2.0/settings"
-    printf '{"uuid": "%s", "name": "Unsafe mode", "description": "%s", "shell-version": ["%s"]}\n' \
-        "$extension" "Lets the tests ask the Shell what it shows" \
-        "$shell_version" >"$dir/metadata.json"
+    cat >"$dir/metadata.json" <<EOF
+{
+    "uuid": "$extension",
+    "name": "Unsafe mode",
+    "description": "Lets the tests ask the Shell what it shows",
+    "shell-version": ["$shell_version"]
+}
+EOF
     if [ "${shell_version:-0}" -lt 45 ]; then
         cat >"$dir/extension.js" <<'EOF'
 function init() {
@@ -305,7 +311,8 @@ EOF
         i=$((i + 1))
     done
     hide=""
-    if [ -e /run/systemd/seats ] && [ "$(id -u)" -eq 0 ]; then
+    if [ -e /run/systemd/seats ] && [ "$(id -u)" -eq 0 ] &&
+        command -v unshare >/dev/null && command -v mount >/dev/null; then
         hide="mount -t tmpfs tmpfs /run/systemd &&"
     fi
     # shellcheck disable=SC2016 # the inner shell expands its arguments
