@@ -246,8 +246,10 @@ gnome_shell_ready() {
 # the old form up to GNOME 44 and as a module from 45. It wants a system bus
 # (login manager, accounts, power): a private one, where nothing starts.
 # Where /run/systemd/seats exists it takes systemd's login manager, which
-# needs logind; with that hidden (a mount namespace of its own, which takes
-# root), it takes its stand-in.
+# needs logind (without it, the Shell's lock screen fails to start); with
+# that hidden, it takes its stand-in. Hiding takes a mount namespace of its
+# own, private, which takes root and, in a chroot, a root that is a mount
+# point (.ci/chroot.sh makes it one); without, the Shell runs as it is.
 start_gnome_shell() {
     shell_version=$(gnome-shell --version |
         sed -n 's/^GNOME Shell \([0-9]*\).*/\1/p')
@@ -311,8 +313,8 @@ EOF
         i=$((i + 1))
     done
     hide=""
-    if [ -e /run/systemd/seats ] && [ "$(id -u)" -eq 0 ] &&
-        command -v unshare >/dev/null && command -v mount >/dev/null; then
+    if [ -e /run/systemd/seats ] && command -v mount >/dev/null &&
+        unshare --mount --propagation private true 2>/dev/null; then
         hide="mount -t tmpfs tmpfs /run/systemd &&"
     fi
     # shellcheck disable=SC2016 # the inner shell expands its arguments
