@@ -142,10 +142,9 @@ system_bus_pid=""
 # so it is not asked.
 end_desktop() {
     [ -n "$desktop_pid" ] || return 0
-    if [ "$desktop" = gnome-shell ]; then
-        kill -9 "$desktop_pid" 2>/dev/null || true
-    fi
-    kill "$desktop_pid" 2>/dev/null || true
+    signal=TERM
+    [ "$desktop" != gnome-shell ] || signal=KILL
+    kill -s "$signal" "$desktop_pid" 2>/dev/null || true
     i=0
     while kill -0 "$desktop_pid" 2>/dev/null && [ "$i" -lt 50 ]; do
         sleep 0.1
@@ -241,6 +240,29 @@ gnome_shell_ready() {
         grep -q 'boolean true true'
 }
 
+# A headless mutter, GNOME Shell's included, scales its virtual monitor as a
+# user's monitors.xml says, read from the settings folder given.
+scale_monitor() {
+    mkdir -p "$1"
+    [ -n "$scale" ] || return 0
+    cat >"$1/monitors.xml" <<EOF
+<monitors version="2">
+  <configuration>
+    <logicalmonitor>
+      <x>0</x><y>0</y><scale>$scale</scale><primary>yes</primary>
+      <monitor>
+        <monitorspec>
+          <connector>Meta-0</connector><vendor>MetaVendor</vendor>
+          <product>MetaVirtualMonitor</product><serial>0x00</serial>
+        </monitorspec>
+        <mode><width>$width</width><height>$height</height><rate>60.000</rate></mode>
+      </monitor>
+    </logicalmonitor>
+  </configuration>
+</monitors>
+EOF
+}
+
 # GNOME Shell on Wayland alone (no Xwayland). Its own settings are GNOME's
 # defaults, and an extension of its own that turns on its unsafe mode, in
 # the old form up to GNOME 44 and as a module from 45. It wants a system bus
@@ -256,6 +278,7 @@ start_gnome_shell() {
     extension=unsafe-mode@tallywick.test
     dir="$work/shell/data/gnome-shell/extensions/$extension"
     mkdir -p "$dir" "$work/shell/config/glib-2.0/settings"
+    scale_monitor "$work/shell/config"
     cat >"$dir/metadata.json" <<EOF
 {
     "uuid": "$extension",
@@ -369,27 +392,7 @@ weston | mutter-wayland | gnome-shell)
             --scale="${scale:-1}" --idle-time=0 --no-config --use-pixman \
             --debug
     else
-        # A headless mutter scales its virtual monitor as a user's
-        # monitors.xml says, read from mutter's own private settings.
-        mkdir -p "$work/mutter"
-        if [ -n "$scale" ]; then
-            cat >"$work/mutter/monitors.xml" <<EOF
-<monitors version="2">
-  <configuration>
-    <logicalmonitor>
-      <x>0</x><y>0</y><scale>$scale</scale><primary>yes</primary>
-      <monitor>
-        <monitorspec>
-          <connector>Meta-0</connector><vendor>MetaVendor</vendor>
-          <product>MetaVirtualMonitor</product><serial>0x00</serial>
-        </monitorspec>
-        <mode><width>$width</width><height>$height</height><rate>60.000</rate></mode>
-      </monitor>
-    </logicalmonitor>
-  </configuration>
-</monitors>
-EOF
-        fi
+        scale_monitor "$work/mutter"
         start_desktop env XDG_CONFIG_HOME="$work/mutter" \
             mutter --headless --wayland --no-x11 \
             --virtual-monitor "${width}x$height" \
