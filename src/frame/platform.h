@@ -78,9 +78,9 @@ bool TextFieldTakesNativeHeight();
 int TextWidthInField(const wxTextCtrl& field, const wxString& text);
 
 // What a single-line `field` takes beside its text: on GTK the entry's
-// margin, border and padding as the theme gives them; on Windows the edit
-// control's border, its own left and right margins, and the caret after the
-// last character.
+// margin, border and padding as the theme gives them; on Windows all of the
+// edit control outside the rectangle it draws its text in (border and
+// margins), and the caret after the last character.
 int TextFieldFrameWidth(const wxTextCtrl& field);
 
 // While one of these exists, the first dialog owned by `owner` that is shown

@@ -54,12 +54,16 @@ int TextWidthInField(const wxTextCtrl& field, const wxString& text)
 
 int TextFieldFrameWidth(const wxTextCtrl& field)
 {
-    const auto margins = static_cast<DWORD>(
-        ::SendMessageW(field.GetHWND(), EM_GETMARGINS, 0, 0));
+    // The control draws its text in its formatting rectangle, which lies
+    // inside its border and margins (and under Wine a pixel further in than
+    // the margins alone say).
+    RECT area{};
+    ::SendMessageW(field.GetHWND(), EM_GETRECT, 0,
+                   reinterpret_cast<LPARAM>(&area));
     DWORD caret = 1;
     ::SystemParametersInfoW(SPI_GETCARETWIDTH, 0, &caret, 0);
-    return field.GetSize().x - field.GetClientSize().x + LOWORD(margins) +
-           HIWORD(margins) + static_cast<int>(caret);
+    return field.GetSize().x - static_cast<int>(area.right - area.left) +
+           static_cast<int>(caret);
 }
 
 // The dialog guard: a dialog that opens partly off screen is moved into its
