@@ -24,10 +24,12 @@ for group in "$@"; do
     chroot) packages="$packages mmdebstrap gpg slirp4netns" ;;
     # The desktops the window tests also run under, and what on-display.sh
     # needs to drive them; the Wayland key tests talk D-Bus and AT-SPI. GTK
-    # on Wayland reads its font from GNOME's GSettings schemas.
+    # on Wayland reads its font from GNOME's GSettings schemas, and the
+    # Wayland rows use GNOME's font.
     desktops) packages="$packages openbox xfwm4 mutter kwin-x11 weston
-                       x11-xkb-utils x11-utils python3-gi gir1.2-atspi-2.0
-                       gsettings-desktop-schemas" ;;
+                       gnome-shell x11-xkb-utils x11-utils python3-gi
+                       gir1.2-atspi-2.0 gsettings-desktop-schemas
+                       fonts-cantarell" ;;
     windows) packages="$packages cmake ninja-build dpkg-dev googletest
                       g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth dbus
                       xdotool xclip unzip procps" ;;

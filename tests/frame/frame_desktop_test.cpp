@@ -489,6 +489,30 @@ TEST_F(DesktopTest, ShowsEveryControlWholeInsideTheClientArea)
         EXPECT_EQ(std::atoi(rowScale),
                   gtk_widget_get_scale_factor(Frame()->GetHandle()));
     }
+    // So must its font, and a named family must be the one drawn: Pango
+    // stands another in for a family the machine does not have.
+    if (const char* rowFont = std::getenv("TALLYWICK_ROW_FONT"))
+    {
+        PangoContext* pango = gtk_widget_get_pango_context(
+            GTK_WIDGET(Field(SourceField_Decimal)->GetHandle()));
+        const PangoFontDescription* asked =
+            pango_context_get_font_description(pango);
+        gchar* askedName = pango_font_description_to_string(asked);
+        PangoFont* font = pango_context_load_font(pango, asked);
+        ASSERT_NE(nullptr, font);
+        PangoFontDescription* drawn = pango_font_describe(font);
+        const std::string family = pango_font_description_get_family(asked);
+        std::printf("[ desktop  ] field font %s, drawn in %s\n", askedName,
+                    pango_font_description_get_family(drawn));
+        EXPECT_STREQ(rowFont, askedName);
+        if (family != "Sans" && family != "Serif" && family != "Monospace")
+        {
+            EXPECT_EQ(family, pango_font_description_get_family(drawn));
+        }
+        pango_font_description_free(drawn);
+        g_object_unref(font);
+        g_free(askedName);
+    }
     // The client area is what wx reports, and the panel fills it.
     EXPECT_EQ(wxSize(layout.client.x, layout.client.y),
               Frame()->GetClientSize());
