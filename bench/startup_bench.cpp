@@ -440,15 +440,13 @@ private:
     Atom m_deleteWindow = None;
 };
 
-// CLOCK_REALTIME in microseconds, modulo 2^32: the stamp libwayland puts on
-// each line of its protocol log (printed as milliseconds with a fraction).
-uint32_t WaylandStamp()
+// CLOCK_REALTIME in microseconds, the clock of libwayland's protocol log.
+uint64_t RealtimeMicroseconds()
 {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    const auto microseconds = static_cast<uint64_t>(now.tv_sec) * 1000000u +
-                              static_cast<uint64_t>(now.tv_nsec) / 1000u;
-    return static_cast<uint32_t>(microseconds);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000u +
+           static_cast<uint64_t>(now.tv_nsec) / 1000u;
 }
 
 // The path of the compositor's socket, as libwayland finds it.
@@ -501,22 +499,44 @@ public:
         double shownMs = -1;
     };
 
-    explicit ProtocolLog(uint32_t start) : m_start(start) {}
+    explicit ProtocolLog(uint64_t start) : m_start(start) {}
 
     // One line of the program's stderr; true when it was a protocol line.
-    bool Read(const std::string& line, bool verbose)
+    bool Read(std::string line, bool verbose)
     {
-        // "[1234567.890]  -> wl_surface@7.commit()"; libwayland 1.23 and
-        // later name objects interface#id and may put the queue's name
-        // between the stamp and the message.
-        static const std::regex stamp(R"(^\[\s*(\d+)\.(\d{3})\] )");
+        // Colours, should a terminal setting ask for them.
+        static const std::regex colour("\x1b\\[[0-9;]*m");
+        if (line.find('\x1b') != std::string::npos)
+            line = std::regex_replace(line, colour, "");
+        // libwayland up to 1.23 stamps a line with the realtime clock's
+        // microseconds modulo 2^32, as milliseconds: "[1234567.890]"; 1.26
+        // with the time of day in UTC: "[07:33:38.832653]". Objects are
+        // interface@id up to 1.22 and interface#id from 1.23, which may also
+        // put the queue's name before the message.
+        static const std::regex counter(R"(^\[\s*(\d+)\.(\d{3})\] )");
+        static const std::regex clock(
+            R"(^\[(\d{2}):(\d{2}):(\d{2})\.(\d{6})\] )");
         std::smatch match;
-        if (!std::regex_search(line, match, stamp))
+        uint64_t elapsed = 0;
+        if (std::regex_search(line, match, counter))
+        {
+            const uint64_t at =
+                std::stoull(match[1]) * 1000u + std::stoull(match[2]);
+            elapsed = (at - m_start) % (uint64_t{1} << 32);
+        }
+        else if (std::regex_search(line, match, clock))
+        {
+            const uint64_t day = 86400000000u;
+            const uint64_t at =
+                ((std::stoull(match[1]) * 60 + std::stoull(match[2])) * 60 +
+                 std::stoull(match[3])) *
+                    1000000u +
+                std::stoull(match[4]);
+            elapsed = (at + day - m_start % day) % day;
+        }
+        else
             return false;
-        const uint32_t at = static_cast<uint32_t>(std::stoul(match[1]) * 1000u +
-                                                  std::stoul(match[2]));
-        // Modulo 2^32, as the stamps are: right for runs under 71 minutes.
-        const double ms = static_cast<uint32_t>(at - m_start) / 1000.0;
+        const double ms = static_cast<double>(elapsed) / 1000.0;
         const bool request = line.find(" -> ") != std::string::npos;
         if (request)
             ReadRequest(line, ms, verbose);
@@ -582,7 +602,7 @@ private:
             std::printf("  %8.2f ms  %-12s %s\n", ms, what, line.c_str());
     }
 
-    uint32_t m_start;
+    uint64_t m_start; // realtime microseconds at the launch
     Times m_times;
     std::map<std::string, std::string> m_xdgSurfaces; // xdg_surface: wl_surface
     std::string m_toplevel;                           // its wl_surface
@@ -683,7 +703,7 @@ public:
 
         const double serverCpuBefore = CpuMilliseconds(m_compositorPid);
         const Clock::time_point start = Clock::now();
-        const uint32_t stamp = WaylandStamp();
+        const uint64_t stamp = RealtimeMicroseconds();
         pid_t pid = 0;
         const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr,
                                          argv.data(), envp.data());
