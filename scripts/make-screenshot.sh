@@ -139,11 +139,14 @@ printf '[Settings]\ngtk-font-name=Cantarell 11\ngtk-cursor-blink=false\n' \
     >"$work/config/gtk-3.0/settings.ini"
 
 XDG_CONFIG_HOME=$work/config "$program" &
-pids+=($!)
+pid=$!
+pids+=("$pid")
 
-# GTK also makes an unmapped leader window with the same name.
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tallywick$' |
-    head -n 1)
+# GTK also makes an unmapped leader window with the same name, and mutter 44
+# and later draw the frame in a window of another program's
+# (mutter-x11-frames) with the same name too.
+window=$(timeout 30 xdotool search --sync --all --onlyvisible --pid "$pid" \
+    --name '^Tallywick$' | head -n 1)
 # The window manager's frame around it, the root window's child: what the
 # picture shows.
 frame=$window
