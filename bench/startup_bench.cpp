@@ -554,6 +554,8 @@ public:
     }
 
     const Times& Get() const { return m_times; }
+    // Whether the first frame came with a frame callback to wait for.
+    bool AwaitsFrameCallback() const { return !m_frameCallback.empty(); }
 
 private:
     void ReadRequest(const std::string& line, double ms, bool verbose)
@@ -592,6 +594,8 @@ private:
                 m_times.committedMs = ms;
                 Trace(verbose, ms, "first frame", line);
             }
+            else if (what == "commit")
+                m_frameCallback.clear(); // asked for a frame without a buffer
         }
     }
 
@@ -734,6 +738,12 @@ public:
                 std::fprintf(stderr, "%s\n", line.c_str());
             if (!committed && log.Get().committedMs >= 0)
             {
+                if (!log.AwaitsFrameCallback())
+                {
+                    close(pipeFds[0]);
+                    KillAndFail(pid, program + " committed its first frame "
+                                               "without a frame callback");
+                }
                 sample.cpuMs = CpuMilliseconds(pid);
                 sample.serverCpuMs =
                     CpuMilliseconds(m_compositorPid) - serverCpuBefore;
