@@ -10,6 +10,7 @@
 #include "number_field.h"
 #include "number_text.h"
 #include "tallywick_icon.h"
+#include "title_bar.h"
 
 #include <wx/button.h>
 #include <wx/log.h>
@@ -41,6 +42,7 @@ TallywickFrame::TallywickFrame(const wxString& title, const wxPoint& pos,
     : wxFrame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE)
 {
     SetIcons(TallywickIcons());
+    FollowDesktopTitleBar(*this);
     CreateMenus();
 
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
