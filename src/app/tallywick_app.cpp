@@ -4,6 +4,8 @@
 #include "desktop_identity.h"
 #include "tallywick_frame.h"
 
+#include <wx/log.h>
+
 wxIMPLEMENT_APP(Tallywick);
 
 // The desktop entry's StartupWMClass is the display name, which wx sets as
@@ -12,6 +14,11 @@ Tallywick::Tallywick()
 {
     SetAppDisplayName(TALLYWICK_APP_NAME);
     SetDesktopIdentity(TALLYWICK_APP_ID, TALLYWICK_APP_NAME);
+    // Debian builds wx with its debug messages on, and wx writes them to the
+    // terminal (one each time a menu closes, in wx 3.2.8). Only a debug build
+    // of the program keeps them; warnings and errors are never held back.
+    if (!TALLYWICK_TOOLKIT_DEBUG_LOG)
+        wxLog::SetLogLevel(wxLOG_Info);
 }
 
 bool Tallywick::OnInit()
