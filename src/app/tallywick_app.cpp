@@ -15,8 +15,10 @@ Tallywick::Tallywick()
     SetAppDisplayName(TALLYWICK_APP_NAME);
     SetDesktopIdentity(TALLYWICK_APP_ID, TALLYWICK_APP_NAME);
     // Debian builds wx with its debug messages on, and wx writes them to the
-    // terminal (one each time a menu closes, in wx 3.2.8). Only a debug build
-    // of the program keeps them; warnings and errors are never held back.
+    // terminal (in wx 3.2.8, one each time a menu closes). wx's own switch
+    // for them goes by NDEBUG, which a Debian package build (CMake's build
+    // type None) leaves undefined; only a Debug build keeps them here.
+    // Warnings and errors are never held back.
     if (!TALLYWICK_TOOLKIT_DEBUG_LOG)
         wxLog::SetLogLevel(wxLOG_Info);
 }
