@@ -158,11 +158,14 @@ if [ -n "$font" ] && [ -z "$wayland" ]; then
     export XDG_CONFIG_HOME="$work/config"
 fi
 # GTK on Wayland reads no settings.ini: it takes a GNOME user's settings
-# from GSettings, kept here in a private key file rather than dconf.
-if [ -n "$font" ] && [ -n "$wayland" ]; then
+# from GSettings, kept here in a private key file rather than dconf, also
+# without --font, so that what the command changes there is the display's
+# alone.
+if [ -n "$wayland" ]; then
     mkdir -p "$work/config/glib-2.0/settings"
-    printf "[org/gnome/desktop/interface]\nfont-name='Sans %s'\n" "$font" \
-        >"$work/config/glib-2.0/settings/keyfile"
+    if [ -n "$font" ]; then
+        printf "[org/gnome/desktop/interface]\nfont-name='Sans %s'\n" "$font"
+    fi >"$work/config/glib-2.0/settings/keyfile"
     export XDG_CONFIG_HOME="$work/config" GSETTINGS_BACKEND=keyfile
 fi
 # ...nor GDK_SCALE: there the scale is the compositor's output's.
