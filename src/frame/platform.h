@@ -80,6 +80,15 @@ bool CanHoldClipboardPaste(const wxTextCtrl& field);
 // are cut, the more the larger the font).
 bool TextFieldTakesNativeHeight();
 
+// How wide `field` draws `text` on one line, in the field's own font.
+int TextWidthInField(const wxTextCtrl& field, const wxString& text);
+
+// What a single-line `field` takes beside its text: on GTK the entry's
+// margin, border and padding as the theme gives them; on Windows all of the
+// edit control outside the rectangle it draws its text in (border and
+// margins), and the caret after the last character.
+int TextFieldFrameWidth(const wxTextCtrl& field);
+
 // While one of these exists, the first dialog owned by `owner` that is shown
 // is put right where the native box gets it wrong. On GTK, a message box is
 // named by its kind ("Information"); it gets its title as its accessible

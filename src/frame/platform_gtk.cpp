@@ -423,6 +423,33 @@ bool CanHoldClipboardPaste(const wxTextCtrl& field)
 // A native control's best size, GTK's natural size, is the field's own.
 bool TextFieldTakesNativeHeight() { return true; }
 
+// A layout of the entry's own, in its font, at the screen's resolution and
+// scale. A glyph that reaches out of its advance counts too.
+int TextWidthInField(const wxTextCtrl& field, const wxString& text)
+{
+    PangoLayout* layout =
+        gtk_widget_create_pango_layout(field.GetHandle(), text.utf8_str());
+    PangoRectangle ink{};
+    PangoRectangle logical{};
+    pango_layout_get_pixel_extents(layout, &ink, &logical);
+    g_object_unref(layout);
+    return std::max(logical.width, ink.x + ink.width);
+}
+
+int TextFieldFrameWidth(const wxTextCtrl& field)
+{
+    GtkStyleContext* style = gtk_widget_get_style_context(field.GetHandle());
+    const GtkStateFlags state = gtk_style_context_get_state(style);
+    GtkBorder margin{};
+    GtkBorder border{};
+    GtkBorder padding{};
+    gtk_style_context_get_margin(style, state, &margin);
+    gtk_style_context_get_border(style, state, &border);
+    gtk_style_context_get_padding(style, state, &padding);
+    return margin.left + margin.right + border.left + border.right +
+           padding.left + padding.right;
+}
+
 // The dialog guard: a message box gets its title as its accessible name.
 
 namespace
