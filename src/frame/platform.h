@@ -36,6 +36,12 @@ wxIconBundle TallywickIcons();
 // the minimum as it is given.
 void KeepMinimumSize(wxTopLevelWindow& window);
 
+// Where the toolkit draws the title bar itself (GTK on Wayland), gives it
+// the desktop's own button layout, less the buttons that the window's style
+// forbids, and follows the desktop's setting when it changes. Where the
+// window manager draws the title bar (Windows, X11), it does nothing.
+void FollowDesktopTitleBar(wxTopLevelWindow& window);
+
 // The Latin character that some group of the active keyboard layout puts on
 // the physical key of `event`, as a key code (letters in upper case); when
 // no group has one there, the character of the key in that place on a US

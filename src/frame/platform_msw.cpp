@@ -29,6 +29,9 @@ wxIconBundle TallywickIcons()
 // Windows keeps a window's minimum size as it is given.
 void KeepMinimumSize(wxTopLevelWindow& /* window */) {}
 
+// The title bar is the system's, drawn to its own layout.
+void FollowDesktopTitleBar(wxTopLevelWindow& /* window */) {}
+
 // Key codes are virtual keys, which do not depend on the keyboard layout: a
 // key always comes with its key code.
 int LatinKeyOfPhysicalKey(const wxKeyEvent& /* event */) { return WXK_NONE; }
