@@ -87,8 +87,17 @@ execution_level() {
 all_users_folders() {
     local folder
     for folder in 'C:\Program Files' 'C:\Program Files (x86)' 'C:\ProgramData'; do
-        find "$(unix_path "$folder")" -printf "$folder/%P %s %T@\n"
+        find "$(unix_path "$folder")" -printf '%P %s %T@\n' | sed "s|^|$folder/|"
     done | LC_ALL=C sort
+}
+# Writes HKLM to the file $1 as text, without the display devices that Wine
+# writes afresh whenever it starts (Enum, Control\Class, Control\Video).
+hklm_export() {
+    timeout 120 wine reg export HKLM "$(winepath -w "$1.utf16")" /y >/dev/null 2>&1 ||
+        fail "cannot export HKLM"
+    iconv -f UTF-16 -t UTF-8 "$1.utf16" | tr -d '\r' | awk '
+        /^\[/ { skip = ($0 ~ /^\[HKEY_LOCAL_MACHINE\\System\\(CurrentControlSet|ControlSet[0-9]+)\\(Enum|Control\\Class|Control\\Video)(\\|\])/) }
+        !skip' >"$1"
 }
 # The names in a folder, or "(none)" when it is not there.
 listing() {
@@ -128,8 +137,7 @@ for entry in "${cases[@]}"; do
     shortcut="$(unix_path "$menu")/Tallywick.lnk"
     key="$hive\\$uninstall_key"
     if [ "$hive" = HKCU ]; then
-        timeout 120 wine reg export HKLM "$(winepath -w "$work/hklm-before.reg")" /y \
-            >/dev/null 2>&1 || fail "cannot export HKLM"
+        hklm_export "$work/hklm-before.reg"
         machine_folders_before=$(all_users_folders)
     fi
     echo "== $case: silent install into $folder"
@@ -139,11 +147,9 @@ for entry in "${cases[@]}"; do
     if [ "$hive" = HKCU ]; then
         # Nothing for all users: no key or value of HKLM, no file in Program
         # Files or ProgramData (which holds the all-users Start menu).
-        timeout 120 wine reg export HKLM "$(winepath -w "$work/hklm-after.reg")" /y \
-            >/dev/null 2>&1 || fail "cannot export HKLM"
+        hklm_export "$work/hklm-after.reg"
         cmp -s "$work/hklm-before.reg" "$work/hklm-after.reg" || {
-            diff <(iconv -f UTF-16 -t UTF-8 "$work/hklm-before.reg") \
-                <(iconv -f UTF-16 -t UTF-8 "$work/hklm-after.reg") | head -n 20 >&2
+            diff "$work/hklm-before.reg" "$work/hklm-after.reg" | head -n 20 >&2
             fail "the per-user install changed HKLM"
         }
         [ "$(all_users_folders)" = "$machine_folders_before" ] ||
@@ -306,10 +312,11 @@ for entry in "${cases[@]}"; do
         if [ -n "$made" ]; then
             [ "$(listing "$made_dir")" = "${folder##*\\} ${folder##*\\}/uninstall.exe " ] ||
                 fail "$made holds: $(listing "$made_dir")"
-            order=$(tr '\0' '\n' <<<"$pending" | grep -nxF -e "\\??\\$folder" -e "\\??\\$made" |
-                cut -d: -f2- | tr '\n' '|')
-            [ "$order" = "\\??\\$folder|\\??\\$made|" ] ||
-                fail "the folders are not due for removal at restart in turn: $order"
+            # reg shows the names one after the other, each ended by \0.
+            order=$(echo "${pending//\\0/$'\n'}" |
+                grep -xF -e "\\??\\$folder\\" -e "\\??\\$made\\" | tr '\n' '|' || true)
+            [ "$order" = "\\??\\$folder\\|\\??\\$made\\|" ] ||
+                fail "the folders are not due for removal at restart in turn: $pending"
         fi
         echo "uninstall.exe is removed at the next restart (exit 3010)"
         ;;
