@@ -287,6 +287,9 @@ Function .onInit
         SetErrorLevel 2
         Quit
     ${EndIf}
+    ; What the stopped page says unless the section says more.
+    StrCpy $AbortTitle "Tallywick was not installed"
+    StrCpy $AbortText "Setup stopped before it was done."
     ; /D= sets $INSTDIR before this.
     StrCpy $CustomDir $INSTDIR
     Call ReadInstalls
@@ -621,6 +624,8 @@ SectionEnd
 ; InstallLocation names it gives the mode; when none does, only the files
 ; go, and no entry or shortcut, which would be another install's.
 Function un.onInit
+    StrCpy $AbortTitle "Tallywick was not removed"
+    StrCpy $AbortText "The uninstall stopped before it was done."
     Call un.ReadInstalls
     ${GetParameters} $R0
     StrCpy $Relaunched 0
