@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -74,12 +76,6 @@ std::optional<std::uint32_t> ParseNumber(const wxString& text, int base)
     const auto end = text.end();
     const auto next = [&]() -> wxUniChar::value_type
     { return it == end ? 0 : (*it).GetValue(); };
-    // Peeks one past the current character without moving.
-    const auto after = [&]() -> wxUniChar::value_type
-    {
-        auto ahead = it;
-        return (ahead == end || ++ahead == end) ? 0 : (*ahead).GetValue();
-    };
 
     while (it != end && IsBlank(next()))
         ++it;
@@ -91,15 +87,14 @@ std::optional<std::uint32_t> ParseNumber(const wxString& text, int base)
         ++it;
     }
 
-    // Like strtoul, the prefix counts only when a hex digit follows it, so
-    // "0x" alone reads as the digit 0 followed by an unread "x".
-    if (base == 16 && next() == '0' && (after() == 'x' || after() == 'X'))
+    // strtoul takes "0x" as a prefix only when a hex digit follows; here the
+    // whole text must be the number, so a "0x" with no digit after it is
+    // refused either way and the prefix can be skipped unseen.
+    if (base == 16 && next() == '0')
     {
-        auto ahead = it;
-        ++ahead;
-        ++ahead;
-        if (ahead != end && DigitWorth((*ahead).GetValue()) < 16)
-            it = ahead;
+        auto ahead = std::next(it);
+        if (ahead != end && (*ahead == 'x' || *ahead == 'X'))
+            it = std::next(ahead);
     }
 
     // Kept in 64 bits and clamped just above the 32-bit range, so that no
@@ -131,3 +126,47 @@ wxString FormatDecimal(std::uint32_t value) { return FormatInBase(value, 10); }
 wxString FormatHex(std::uint32_t value) { return FormatInBase(value, 16); }
 
 wxString FormatBinary(std::uint32_t value) { return FormatInBase(value, 2); }
+
+// The widest texts have all the digits, since a digit adds width: the largest
+// value's text, or that text up to some place, then a smaller digit there
+// (not a leading zero), then the widest digit in every place after. Those
+// are tried in the order of their values, the largest value's text last.
+wxString WidestNumberText(int base, const std::function<int(wxUniChar)>& width)
+{
+    const wxString largest = FormatInBase(kMaxValue, base);
+    const wxString digits =
+        wxString("0123456789ABCDEF").Left(static_cast<size_t>(base));
+    std::vector<int> widths;
+    for (const wxUniChar digit : digits)
+        widths.push_back(width(digit));
+    // Of digits equally wide, the larger.
+    size_t widest = 0;
+    for (size_t d = 0; d < widths.size(); ++d)
+    {
+        if (widths[d] >= widths[widest])
+            widest = d;
+    }
+
+    wxString best;
+    int bestWidth = 0;
+    int prefixWidth = 0;
+    const size_t places = largest.size();
+    for (size_t place = 0; place < places; ++place)
+    {
+        const unsigned limit = DigitWorth(largest[place].GetValue());
+        for (unsigned d = place == 0 ? 1 : 0; d < limit; ++d)
+        {
+            const int candidate =
+                prefixWidth + widths[d] +
+                static_cast<int>(places - place - 1) * widths[widest];
+            if (best.empty() || candidate >= bestWidth)
+            {
+                bestWidth = candidate;
+                best = largest.Left(place) + digits[d] +
+                       wxString(digits[widest], places - place - 1);
+            }
+        }
+        prefixWidth += widths[limit];
+    }
+    return best.empty() || prefixWidth >= bestWidth ? largest : best;
+}

@@ -6,11 +6,10 @@
 
 // A single-line field with the number fields' identifier, empty, that
 // reports Enter. It never cuts what is put into it. Its width is the
-// toolkit's default; its height is the native control's own for the
-// theme's font (wxGTK works a text field's height out from GTK's text
-// offsets, which are known only once the field is on screen; before that
-// the height comes out short of GTK's own, and the top and bottom of the
-// digits are cut, the more the larger the font).
+// toolkit's default, but at least that of the widest decimal and hex number
+// in the field's own font with the field's frame around it; its height is
+// the native control's own for the theme's font (TextFieldTakesNativeHeight
+// says where wx's is not).
 class NumberField : public wxTextCtrl
 {
 public:

@@ -41,6 +41,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -487,6 +488,30 @@ TEST_F(DesktopTest, ShowsEveryControlWholeInsideTheClientArea)
     {
         EXPECT_EQ(std::atoi(rowScale),
                   gtk_widget_get_scale_factor(Frame()->GetHandle()));
+    }
+    // So must its font, and a named family must be the one drawn: Pango
+    // stands another in for a family the machine does not have.
+    if (const char* rowFont = std::getenv("TALLYWICK_ROW_FONT"))
+    {
+        PangoContext* pango = gtk_widget_get_pango_context(
+            GTK_WIDGET(Field(SourceField_Decimal)->GetHandle()));
+        const PangoFontDescription* asked =
+            pango_context_get_font_description(pango);
+        gchar* askedName = pango_font_description_to_string(asked);
+        PangoFont* font = pango_context_load_font(pango, asked);
+        ASSERT_NE(nullptr, font);
+        PangoFontDescription* drawn = pango_font_describe(font);
+        const std::string family = pango_font_description_get_family(asked);
+        std::printf("[ desktop  ] field font %s, drawn in %s\n", askedName,
+                    pango_font_description_get_family(drawn));
+        EXPECT_STREQ(rowFont, askedName);
+        if (family != "Sans" && family != "Serif" && family != "Monospace")
+        {
+            EXPECT_EQ(family, pango_font_description_get_family(drawn));
+        }
+        pango_font_description_free(drawn);
+        g_object_unref(font);
+        g_free(askedName);
     }
     // The client area is what wx reports, and the panel fills it.
     EXPECT_EQ(wxSize(layout.client.x, layout.client.y),
@@ -1006,6 +1031,62 @@ public:
         return name;
     }
 
+    // The text an object holds.
+    std::string Text(const Object& object)
+    {
+        std::string text;
+        if (GVariant* reply = Call(object, "org.a11y.atspi.Text", "GetText",
+                                   g_variant_new("(ii)", 0, -1), "(s)"))
+        {
+            const gchar* value = nullptr;
+            g_variant_get(reply, "(&s)", &value);
+            text = value;
+            g_variant_unref(reply);
+        }
+        return text;
+    }
+
+    // Replaces an editable object's text, as a screen reader's user can.
+    bool SetText(const Object& object, const std::string& text)
+    {
+        return Succeeds(Call(object, "org.a11y.atspi.EditableText",
+                             "SetTextContents",
+                             g_variant_new("(s)", text.c_str()), "(b)"));
+    }
+
+    // Puts the object's text cursor before the character at `offset`.
+    bool SetCaret(const Object& object, int offset)
+    {
+        return Succeeds(Call(object, "org.a11y.atspi.Text", "SetCaretOffset",
+                             g_variant_new("(i)", offset), "(b)"));
+    }
+
+    // Does the object's first action (a button's click).
+    bool DoFirstAction(const Object& object)
+    {
+        return Succeeds(Call(object, "org.a11y.atspi.Action", "DoAction",
+                             g_variant_new("(i)", 0), "(b)"));
+    }
+
+    // Where the object is in its window, which Wayland reports too.
+    std::optional<wxRect> Extents(const Object& object)
+    {
+        return Rect(Call(object, "org.a11y.atspi.Component", "GetExtents",
+                         g_variant_new("(u)", ATSPI_COORD_TYPE_WINDOW),
+                         "((iiii))"),
+                    "((iiii))");
+    }
+
+    // Where the character at `offset` of the object's text is drawn, in
+    // the same coordinates.
+    std::optional<wxRect> CharacterExtents(const Object& object, int offset)
+    {
+        return Rect(Call(object, "org.a11y.atspi.Text", "GetCharacterExtents",
+                         g_variant_new("(iu)", offset, ATSPI_COORD_TYPE_WINDOW),
+                         "(iiii)"),
+                    "(iiii)");
+    }
+
     // The objects with `role` under `root`, in the tree's order.
     std::vector<Object> WithRole(const Object& root, guint32 role,
                                  int depth = 0)
@@ -1026,6 +1107,30 @@ public:
 
 private:
     static constexpr int kTimeoutMs = 5000;
+
+    static bool Succeeds(GVariant* reply)
+    {
+        gboolean done = FALSE;
+        if (reply)
+        {
+            g_variant_get(reply, "(b)", &done);
+            g_variant_unref(reply);
+        }
+        return done != FALSE;
+    }
+
+    static std::optional<wxRect> Rect(GVariant* reply, const char* type)
+    {
+        if (!reply)
+            return std::nullopt;
+        gint32 x = 0;
+        gint32 y = 0;
+        gint32 width = 0;
+        gint32 height = 0;
+        g_variant_get(reply, type, &x, &y, &width, &height);
+        g_variant_unref(reply);
+        return wxRect(x, y, width, height);
+    }
 
     GVariant* Call(const Object& object, const char* interface,
                    const char* method, GVariant* args, const char* replyType)
@@ -1113,6 +1218,163 @@ TEST(DesktopProgramTest, ScreenReadersGetTheFieldsAndTheAboutBoxByName)
         10000))
         << "no window named \"About Tallywick\"; the program's windows: "
         << ::testing::PrintToString(windows);
+}
+
+// A field's text as a person sees it, over AT-SPI: where the field is, and
+// where its first and last characters are drawn.
+struct ShownText
+{
+    std::string text;
+    wxRect field;
+    wxRect first;
+    wxRect last;
+};
+
+std::ostream& operator<<(std::ostream& os, const ShownText& shown)
+{
+    return os << '"' << shown.text << "\" in a field at " << shown.field.x
+              << "," << shown.field.y << " " << shown.field.width << "x"
+              << shown.field.height << ": first character at " << shown.first.x
+              << "," << shown.first.y << " " << shown.first.width << "x"
+              << shown.first.height << ", last at " << shown.last.x << ","
+              << shown.last.y << " " << shown.last.width << "x"
+              << shown.last.height;
+}
+
+std::optional<ShownText> Shown(AccessibilityBus& atspi,
+                               const AccessibilityBus::Object& field)
+{
+    ShownText shown;
+    shown.text = atspi.Text(field);
+    const auto extents = atspi.Extents(field);
+    const auto first = atspi.CharacterExtents(field, 0);
+    const auto last =
+        atspi.CharacterExtents(field, static_cast<int>(shown.text.size()) - 1);
+    if (shown.text.empty() || !extents || !first || !last)
+        return std::nullopt;
+    shown.field = *extents;
+    shown.first = *first;
+    shown.last = *last;
+    return shown;
+}
+
+// The widest decimal and hex values, typed in each of their fields and
+// converted with the button: each shows whole in its field, its first and
+// last digits inside the field, its text where a one-digit text starts (not
+// scrolled, so nothing is cut on the left) and clear of the field's right
+// edge by as much as of its left. A cut number reads as another number.
+// Through AT-SPI alone, as a screen reader sees the program, so that it
+// holds on Wayland, which takes no simulated keys.
+TEST(DesktopProgramTest, ShowsTheWidestNumbersWhole)
+{
+    AccessibilityBus atspi;
+    ASSERT_TRUE(atspi.IsConnected()) << "no accessibility bus";
+    RunningProgram program({});
+    std::optional<AccessibilityBus::Object> app;
+    std::vector<AccessibilityBus::Object> fields;
+    std::optional<AccessibilityBus::Object> convert;
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            if (!app)
+                app = atspi.ApplicationOf(program.Pid());
+            if (!app)
+                return false;
+            fields = atspi.WithRole(*app, ATSPI_ROLE_TEXT);
+            for (const auto& button :
+                 atspi.WithRole(*app, ATSPI_ROLE_PUSH_BUTTON))
+            {
+                if (atspi.Name(button) == "Convert")
+                    convert = button;
+            }
+            // Laid out: the fields have their size on the screen.
+            const auto extents =
+                fields.size() == 3 ? atspi.Extents(fields[0]) : std::nullopt;
+            return convert && extents && extents->width > 1;
+        },
+        10000))
+        << "the program's fields and button did not reach AT-SPI";
+    ASSERT_EQ(fields.size(), 3u);
+    ASSERT_TRUE(convert);
+
+    // The widest values, and the widest texts of fonts whose digits differ
+    // in width: Cantarell's 0 and 9 are wider than its 1, 2 and 3, and most
+    // fonts' D is wider than their F.
+    struct WidestCase
+    {
+        size_t source;
+        std::vector<std::string> texts; // Decimal, Hex, Binary
+    };
+    const WidestCase cases[] = {
+        {0, {"4294967295", "FFFFFFFF", std::string(32, '1')}},
+        {1, {"4294967295", "FFFFFFFF", std::string(32, '1')}},
+        {0, {"4099999999", "F46108FF", "11110100011000010000100011111111"}},
+        {1, {"3722304989", "DDDDDDDD", "11011101110111011101110111011101"}},
+    };
+    const char* const names[] = {"Decimal", "Hex"};
+    // Converts `text` from field `source` and waits until all three fields
+    // show `expected`.
+    const auto convertFrom = [&](size_t source, const std::string& text,
+                                 const std::vector<std::string>& expected)
+    {
+        ASSERT_TRUE(atspi.SetText(fields[source], text));
+        ASSERT_TRUE(atspi.DoFirstAction(*convert));
+        std::vector<std::string> texts;
+        EXPECT_TRUE(WaitUntil(
+            [&]
+            {
+                texts.clear();
+                for (const auto& field : fields)
+                    texts.push_back(atspi.Text(field));
+                return texts == expected;
+            },
+            10000))
+            << "after converting " << text << " the fields show "
+            << ::testing::PrintToString(texts);
+    };
+
+    for (const WidestCase& c : cases)
+    {
+        SCOPED_TRACE(c.texts[c.source] + " converted from the " +
+                     names[c.source] + " field");
+        // Where a text that fits starts: one digit in every field.
+        convertFrom(0, "1", {"1", "1", "1"});
+        std::vector<int> starts;
+        for (size_t f = 0; f < 2; ++f)
+        {
+            const auto one = Shown(atspi, fields[f]);
+            ASSERT_TRUE(one) << names[f] << " field: no extents over AT-SPI";
+            starts.push_back(one->first.x);
+        }
+
+        convertFrom(c.source, c.texts[c.source], c.texts);
+        for (size_t f = 0; f < 2; ++f)
+        {
+            SCOPED_TRACE(names[f] + std::string(" field"));
+            // With the cursor at the end, as after typing, a field whose
+            // text is too long scrolls its start out of sight; with the
+            // cursor at the start it cuts the end.
+            ASSERT_TRUE(
+                atspi.SetCaret(fields[f], static_cast<int>(c.texts[f].size())));
+            RunEventLoopFor(200);
+            const auto shown = Shown(atspi, fields[f]);
+            ASSERT_TRUE(shown) << "no extents over AT-SPI";
+            const wxRect& field = shown->field;
+            const int inset = starts[f] - field.x;
+            std::printf("[ desktop  ] %s field %dx%d: \"%s\" from %d to %d "
+                        "(%d to %d for a whole text)\n",
+                        names[f], field.width, field.height,
+                        shown->text.c_str(), shown->first.x - field.x,
+                        shown->last.GetRight() + 1 - field.x, inset,
+                        field.width - inset);
+            EXPECT_TRUE(field.Contains(shown->first)) << *shown;
+            EXPECT_TRUE(field.Contains(shown->last)) << *shown;
+            EXPECT_EQ(shown->first.x, starts[f])
+                << "the text is scrolled: " << *shown;
+            EXPECT_LE(shown->last.GetRight() + 1 - field.x, field.width - inset)
+                << "the text runs into the field's right side: " << *shown;
+        }
+    }
 }
 
 } // namespace
