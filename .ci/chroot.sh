@@ -178,6 +178,9 @@ unshare --mount --propagation private --pid --fork --kill-child --ipc \
     ip link set lo up
     unmount() { umount -R "$dir/dev" "$dir/sys" "$dir/proc" 2>/dev/null || true; }
     trap unmount EXIT
+    # The root a mount point of its own, as on a real system, so that a
+    # program in the chroot may make a private mount namespace.
+    mount --bind "$dir" "$dir"
     mount -t proc proc "$dir/proc"
     mount -t sysfs sysfs "$dir/sys"
     mount --rbind /dev "$dir/dev"

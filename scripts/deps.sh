@@ -2,7 +2,7 @@
 # Installs the Debian packages a task needs, only those that are missing.
 # Usage: scripts/deps.sh GROUP...
 #   (groups: lint, build, test, chroot, desktops, clang, windows, icons, deb,
-#    package, release)
+#    package, release, screenshot)
 set -eu
 
 packages=""
@@ -12,11 +12,15 @@ for group in "$@"; do
     # The frame reads the keyboard layout and guards its fields through GTK.
     build) packages="$packages cmake g++ make libwxgtk3.2-dev libgtk-3-dev
                     pkg-config" ;;
-    # The tests, and the benchmarks that the test build runs once each.
+    # The tests, and the benchmarks that the test build runs once each;
+    # the installed icons are loaded through GTK's icon theme and
+    # gdk-pixbuf's SVG loader from Python.
     test) packages="$packages googletest libgtest-dev xvfb xauth dbus
                    at-spi2-core libatspi2.0-dev pkg-config libgtk-3-dev
                    libx11-dev libxtst-dev
-                   libbenchmark-dev libxdamage-dev xclip" ;;
+                   libbenchmark-dev libxdamage-dev xclip
+                   python3-gi gir1.2-gtk-3.0 librsvg2-common
+                   shared-mime-info hicolor-icon-theme" ;;
     # clang with its sanitizer and libFuzzer runtimes.
     clang) packages="$packages clang libclang-rt-dev" ;;
     # CI's fresh chroots of other Debian releases (.ci/chroot.sh), each
@@ -24,10 +28,12 @@ for group in "$@"; do
     chroot) packages="$packages mmdebstrap gpg slirp4netns" ;;
     # The desktops the window tests also run under, and what on-display.sh
     # needs to drive them; the Wayland key tests talk D-Bus and AT-SPI. GTK
-    # on Wayland reads its font from GNOME's GSettings schemas.
+    # on Wayland reads its font from GNOME's GSettings schemas, and the
+    # Wayland rows use GNOME's font.
     desktops) packages="$packages openbox xfwm4 mutter kwin-x11 weston
-                       x11-xkb-utils x11-utils python3-gi gir1.2-atspi-2.0
-                       gsettings-desktop-schemas" ;;
+                       gnome-shell x11-xkb-utils x11-utils python3-gi
+                       gir1.2-atspi-2.0 gsettings-desktop-schemas
+                       fonts-cantarell" ;;
     windows) packages="$packages cmake ninja-build dpkg-dev googletest
                       g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth dbus
                       xdotool xclip unzip procps" ;;
@@ -42,6 +48,13 @@ for group in "$@"; do
                       xdotool x11-utils xclip xvfb xauth dbus-daemon
                       python3-gi gir1.2-gtk-3.0" ;;
     release) packages="$packages git dpkg-dev file nsis zip wx3.2-headers" ;;
+    # scripts/make-screenshot.sh: mutter with GNOME's font, and on Wayland
+    # its screen cast read over PipeWire; on X11 the window taken from Xvfb.
+    screenshot) packages="$packages xvfb xauth dbus mutter fonts-cantarell
+                         gsettings-desktop-schemas imagemagick python3-gi
+                         pipewire wireplumber gstreamer1.0-pipewire
+                         gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+                         gir1.2-gstreamer-1.0 xdotool x11-utils" ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
     esac
 done

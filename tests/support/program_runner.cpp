@@ -87,7 +87,8 @@ bool PollUntil(const std::function<bool()>& done, int timeoutMs)
 }
 
 RunningProgram::RunningProgram(const std::vector<std::string>& args,
-                               const std::vector<std::string>& environment)
+                               const std::vector<std::string>& environment,
+                               const char* executable)
 {
     char dir[] = "/tmp/tallywick-program-XXXXXX";
     if (!mkdtemp(dir))
@@ -99,7 +100,7 @@ RunningProgram::RunningProgram(const std::vector<std::string>& args,
     const std::string stdoutPath = m_outputDir + "/stdout";
     const std::string stderrPath = m_outputDir + "/stderr";
 
-    std::vector<char*> argv{const_cast<char*>(TALLYWICK_EXECUTABLE)};
+    std::vector<char*> argv{const_cast<char*>(executable)};
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -123,22 +124,18 @@ RunningProgram::RunningProgram(const std::vector<std::string>& args,
                                      O_WRONLY | O_CREAT, 0600);
     posix_spawn_file_actions_addopen(&files, 2, stderrPath.c_str(),
                                      O_WRONLY | O_CREAT, 0600);
-    if (posix_spawn(&m_pid, TALLYWICK_EXECUTABLE, &files, nullptr, argv.data(),
+    if (posix_spawn(&m_pid, executable, &files, nullptr, argv.data(),
                     envp.data()) != 0)
     {
         m_pid = -1;
-        ADD_FAILURE() << "cannot start " << TALLYWICK_EXECUTABLE;
+        ADD_FAILURE() << "cannot start " << executable;
     }
     posix_spawn_file_actions_destroy(&files);
 }
 
 RunningProgram::~RunningProgram()
 {
-    if (m_pid > 0 && !m_status)
-    {
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
-    }
+    End();
     if (m_outputDir.empty())
         return;
     std::remove((m_outputDir + "/stdout").c_str());
@@ -152,6 +149,16 @@ bool RunningProgram::HasEnded()
     if (!m_status && m_pid > 0 && waitpid(m_pid, &status, WNOHANG) == m_pid)
         m_status = status;
     return m_status.has_value();
+}
+
+void RunningProgram::End()
+{
+    if (m_pid <= 0 || m_status)
+        return;
+    kill(m_pid, SIGTERM);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_status = status;
 }
 
 std::optional<int> RunningProgram::ExitStatus()

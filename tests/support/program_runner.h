@@ -19,20 +19,24 @@
 // passed; returns whether it held.
 bool PollUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
-// The built program, started with these arguments and with the test's
-// environment plus these variables (NAME=value, each in place of one of the
-// same name); its output goes to files. Killed if a test leaves it running.
+// The built program (or another), started with these arguments and with
+// the test's environment plus these variables (NAME=value, each in place of
+// one of the same name); its output goes to files. Ended when it goes out of
+// scope, unless it has ended by then.
 class RunningProgram
 {
 public:
     explicit RunningProgram(const std::vector<std::string>& args = {},
-                            const std::vector<std::string>& environment = {});
+                            const std::vector<std::string>& environment = {},
+                            const char* executable = TALLYWICK_EXECUTABLE);
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
 
     pid_t Pid() const { return m_pid; }
     bool HasEnded();
+    // Ends it (SIGTERM), unless it has ended, and waits for it.
+    void End();
     // The exit status (-1 for a signal) once it has ended by itself, within
     // 10 seconds.
     std::optional<int> ExitStatus();
