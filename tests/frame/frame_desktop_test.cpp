@@ -577,7 +577,7 @@ TEST_F(DesktopTest, CannotBeShrunkOverItsControls)
         WaitUntilSettled();
         ExpectEveryControlWhole();
 #ifdef GDK_WINDOWING_X11
-        if (OnX11() && HasWindowManager())
+        if (HasWindowManager())
         {
             Display* display = XDisplay();
             XResizeWindow(display, XWindowOf(toplevel),
