@@ -153,10 +153,30 @@ end_desktop() {
     kill -9 "$desktop_pid" 2>/dev/null || true
     wait "$desktop_pid" 2>/dev/null || true
     desktop_pid=""
+    # kwin has the bus start its shortcut service, which saves its settings
+    # into the work folder as kwin ends; it outlives kwin, so it is ended
+    # too, before the folder is removed under it.
+    [ "$desktop" != kwin ] || end_bus_service org.kde.kglobalaccel
     [ -n "$system_bus_pid" ] || return 0
     kill "$system_bus_pid" 2>/dev/null || true
     wait "$system_bus_pid" 2>/dev/null || true
     system_bus_pid=""
+}
+# Ends the process that owns the session bus name given, if any, and waits
+# for it: it is the bus's child, not this script's.
+end_bus_service() {
+    pid=$(dbus-send --session --print-reply=literal \
+        --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.GetConnectionUnixProcessID "string:$1" \
+        2>/dev/null | awk '{ print $2 }')
+    [ -n "$pid" ] || return 0
+    kill "$pid" 2>/dev/null || true
+    i=0
+    while kill -0 "$pid" 2>/dev/null && [ "$i" -lt 50 ]; do
+        sleep 0.1
+        i=$((i + 1))
+    done
+    kill -9 "$pid" 2>/dev/null || true
 }
 cleanup() {
     end_desktop
