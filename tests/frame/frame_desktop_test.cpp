@@ -29,9 +29,13 @@
 #include "x_property.h"
 #endif
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,28 +53,20 @@ namespace
 {
 
 // Everything written to stderr goes to a file from the start, so that the
-// tests can read what GTK complained about; main copies it back to the real
-// stderr at the end.
+// tests can read what GTK complained about. A child process copies the file
+// to the real stderr once this process has ended, however it ended: GDK's
+// _exit on an X error, a crash or an abort would otherwise take the reason
+// with them. It learns of the end from a pipe whose only writer is this
+// process, so the kernel closes it whatever happens.
 std::FILE* g_stderrFile = nullptr;
 int g_realStderr = -1;
+int g_copierPipe = -1;
+pid_t g_copier = -1;
 
-void CaptureStderr()
-{
-    g_stderrFile = std::tmpfile();
-    if (!g_stderrFile)
-        return;
-    std::fflush(stderr);
-    g_realStderr = dup(2);
-    dup2(fileno(g_stderrFile), 2);
-}
-
-std::string CapturedStderr()
+// The whole of the file, read from its start whatever its offset.
+std::string WholeFile(int fd)
 {
     std::string text;
-    if (!g_stderrFile)
-        return text;
-    std::fflush(stderr);
-    const int fd = fileno(g_stderrFile);
     char buffer[4096];
     for (off_t at = 0;;)
     {
@@ -83,15 +79,71 @@ std::string CapturedStderr()
     return text;
 }
 
+void CaptureStderr()
+{
+    g_stderrFile = std::tmpfile();
+    int ends[2];
+    // Close-on-exec, so that no program the tests start holds it open.
+    if (!g_stderrFile || pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        close(ends[1]);
+        close(0);
+        close(1);
+        // It ends as soon as the tests do, and copies what they printed when
+        // they are interrupted as well.
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            signal(sig, SIG_IGN);
+        char byte;
+        while (read(ends[0], &byte, 1) < 0 && errno == EINTR)
+        {
+        }
+        const std::string text = WholeFile(fileno(g_stderrFile));
+        for (size_t done = 0; done < text.size();)
+        {
+            const ssize_t n = write(2, text.data() + done, text.size() - done);
+            if (n < 0 && errno != EINTR)
+                break;
+            done += static_cast<size_t>(std::max<ssize_t>(n, 0));
+        }
+        _exit(0);
+    }
+    close(ends[0]);
+    if (pid < 0)
+    {
+        close(ends[1]);
+        return;
+    }
+    g_copier = pid;
+    g_copierPipe = ends[1];
+    g_realStderr = dup(2);
+    dup2(fileno(g_stderrFile), 2);
+}
+
+std::string CapturedStderr()
+{
+    if (g_copier < 0)
+        return "";
+    std::fflush(stderr);
+    return WholeFile(fileno(g_stderrFile));
+}
+
+// Has the copier copy the file now and waits for it; what is printed after
+// goes straight to the real stderr.
 void ReleaseStderr()
 {
-    if (g_realStderr < 0)
+    if (g_copier < 0)
         return;
-    const std::string text = CapturedStderr();
+    std::fflush(stderr);
+    close(g_copierPipe);
+    while (waitpid(g_copier, nullptr, 0) < 0 && errno == EINTR)
+    {
+    }
     dup2(g_realStderr, 2);
     close(g_realStderr);
-    if (!text.empty() && write(2, text.data(), text.size()) < 0)
-        std::perror("stderr");
 }
 
 bool OnX11() { return wxGetDisplayInfo().type == wxDisplayX11; }
