@@ -2,7 +2,7 @@
 # Installs the Debian packages a task needs, only those that are missing.
 # Usage: scripts/deps.sh GROUP...
 #   (groups: lint, build, test, chroot, desktops, clang, windows, icons, deb,
-#    package, release)
+#    package, release, reprotest)
 set -eu
 
 packages=""
@@ -42,6 +42,10 @@ for group in "$@"; do
                       xdotool x11-utils xclip xvfb xauth dbus-daemon
                       python3-gi gir1.2-gtk-3.0" ;;
     release) packages="$packages git dpkg-dev file nsis zip wx3.2-headers" ;;
+    # reprotest with what its variations use: faketime, disorderfs (FUSE),
+    # every locale, and diffoscope to show a difference.
+    reprotest) packages="$packages reprotest faketime disorderfs fuse3
+                        locales-all diffoscope-minimal" ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
     esac
 done
