@@ -4,12 +4,14 @@
 # and has reprotest make it once more from a clean clone of the commit,
 # under other conditions, and compare every file of dist/ with this one.
 #
-# The second build varies what reprotest varies by default but the user and
-# the host name: the time (faketime), the build path, the locale, the umask,
-# the file order (disorderfs), the CPUs, the time zone, HOME, the kernel
-# name, address-space randomisation, PATH and the environment. The user
-# needs other accounts with sudo rules that a CI machine does not have; the
-# host name is left out with it (see docs/releasing.md).
+# The second build varies all that reprotest varies but the user: the time
+# (faketime), the build path, the locale, the umask, the file order
+# (disorderfs), the CPUs (not on a machine of two, where both builds use
+# both), the time zone, HOME, the host and domain names,
+# the kernel name, address-space randomisation, PATH and the environment.
+# Building as another user needs a second account with sudo rules, which a
+# CI machine does not have, and that user could not read the wxWidgets
+# cache in root's home.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -49,7 +51,7 @@ git -C "$work/source" checkout -q "$(git rev-parse HEAD)"
 # HOME varies; wxWidgets for Windows stays in the cache the first run used.
 export XDG_CACHE_HOME=${XDG_CACHE_HOME:-$HOME/.cache}
 env -u TALLYWICK_WINDOWS_BUILD reprotest \
-    --vary=-user_group,-domain_host \
+    --verbosity 1 --vary=-user_group \
     --control-build "$work/control" --source-root "$work/source" \
     scripts/release.sh 'dist/*' -- null
 echo "reprotest.sh: the release is reproducible; reprotest took" \
