@@ -37,9 +37,9 @@ endif()
 add_library(tallywick::wx_base ALIAS tallywick_wx_base)
 add_library(tallywick::wx_core ALIAS tallywick_wx_core)
 
-# The port of that wxWidgets, TALLYWICK_WX_PORT: gtk3 (wxGTK with GTK 3), msw
-# or other. Each platform feature's source is chosen by it (src/frame), and
-# GTK is linked for gtk3 alone.
+# The port of that wxWidgets, TALLYWICK_WX_PORT: gtk3 (wxGTK with GTK 3) or
+# msw, the two the program is built and tested for. It picks the frame's
+# platform source (src/frame), and GTK is linked for gtk3 alone.
 include(CheckCXXSourceCompiles)
 include(CMakePushCheckState)
 function(tallywick_wx_defines macro result)
@@ -78,6 +78,9 @@ if(TALLYWICK_WX_IS_GTK3)
 elseif(TALLYWICK_WX_IS_MSW)
     set(TALLYWICK_WX_PORT msw)
 else()
-    set(TALLYWICK_WX_PORT other)
+    message(FATAL_ERROR "The wxWidgets found is neither wxGTK with GTK 3 nor "
+        "wxMSW, the two ports Tallywick is built for. Install wxGTK 3 "
+        "(libwxgtk3.2-dev) or point wxWidgets_CONFIG_EXECUTABLE or "
+        "wxWidgets_DIR at a wxGTK 3 or wxMSW build.")
 endif()
 message(STATUS "wxWidgets port: ${TALLYWICK_WX_PORT}")

@@ -1,7 +1,7 @@
 // The application object and the process entry point.
 #include "tallywick_app.h"
 
-#include "desktop_identity.h"
+#include "platform.h"
 #include "tallywick_frame.h"
 
 wxIMPLEMENT_APP(Tallywick);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <limits>
 
 namespace
@@ -74,12 +75,6 @@ std::optional<std::uint32_t> ParseNumber(const wxString& text, int base)
     const auto end = text.end();
     const auto next = [&]() -> wxUniChar::value_type
     { return it == end ? 0 : (*it).GetValue(); };
-    // Peeks one past the current character without moving.
-    const auto after = [&]() -> wxUniChar::value_type
-    {
-        auto ahead = it;
-        return (ahead == end || ++ahead == end) ? 0 : (*ahead).GetValue();
-    };
 
     while (it != end && IsBlank(next()))
         ++it;
@@ -91,15 +86,14 @@ std::optional<std::uint32_t> ParseNumber(const wxString& text, int base)
         ++it;
     }
 
-    // Like strtoul, the prefix counts only when a hex digit follows it, so
-    // "0x" alone reads as the digit 0 followed by an unread "x".
-    if (base == 16 && next() == '0' && (after() == 'x' || after() == 'X'))
+    // strtoul takes "0x" as a prefix only when a hex digit follows; here the
+    // whole text must be the number, so a "0x" with no digit after it is
+    // refused either way and the prefix can be skipped unseen.
+    if (base == 16 && next() == '0')
     {
-        auto ahead = it;
-        ++ahead;
-        ++ahead;
-        if (ahead != end && DigitWorth((*ahead).GetValue()) < 16)
-            it = ahead;
+        auto ahead = std::next(it);
+        if (ahead != end && (*ahead == 'x' || *ahead == 'X'))
+            it = std::next(ahead);
     }
 
     // Kept in 64 bits and clamped just above the 32-bit range, so that no

@@ -15,16 +15,8 @@ class wxMenuBar;
 std::vector<wxAcceleratorEntry> MenuAccelerators(const wxMenuBar& menuBar);
 
 // Gives the key code of the Latin character on the physical key of `event`,
-// or WXK_NONE.
+// or WXK_NONE; the frame's is the port's LatinKeyOfPhysicalKey (platform.h).
 using LatinKeyLookup = int (*)(const wxKeyEvent& event);
-
-// The Latin character that some group of the active keyboard layout puts on
-// the physical key of `event`, as a key code (letters in upper case); when
-// no group has one there, the character of the key in that place on a US
-// keyboard; or WXK_NONE. Only wxGTK needs it: there, a key of a non-Latin
-// layout comes with no key code at all, while wxMSW's key codes are virtual
-// keys that do not depend on the layout.
-int LatinKeyOfPhysicalKey(const wxKeyEvent& event);
 
 // The character (letters in upper case) of the key with this Linux input
 // code (KEY_A is 30) on a US QWERTY keyboard, or WXK_NONE for a key with
@@ -37,7 +29,6 @@ int UsQwertyKeyOfEvdevCode(unsigned code);
 // non-Latin layout) matches by what `latinKeyOf` finds on the same physical
 // key.
 int FindAcceleratorCommand(const std::vector<wxAcceleratorEntry>& accelerators,
-                           const wxKeyEvent& event,
-                           LatinKeyLookup latinKeyOf = LatinKeyOfPhysicalKey);
+                           const wxKeyEvent& event, LatinKeyLookup latinKeyOf);
 
 #endif

@@ -1,7 +1,7 @@
-// The number field's construction, the same on every port.
+// The number field, the same on every port.
 #include "number_field.h"
 
-#include "field_capacity.h"
+#include "platform.h"
 #include "tallywick_frame.h"
 
 NumberField::NumberField(wxWindow* parent)
@@ -12,4 +12,12 @@ NumberField::NumberField(wxWindow* parent)
     InvalidateBestSize();
     SetInitialSize();
     KeepInsertionsWhole(*this);
+}
+
+wxSize NumberField::DoGetBestSize() const
+{
+    wxSize size = wxTextCtrl::DoGetBestSize();
+    if (TextFieldTakesNativeHeight())
+        size.y = wxControl::DoGetBestSize().y;
+    return size;
 }

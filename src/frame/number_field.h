@@ -7,10 +7,7 @@
 // A single-line field with the number fields' identifier, empty, that
 // reports Enter. It never cuts what is put into it. Its width is the
 // toolkit's default; its height is the native control's own for the
-// theme's font (wxGTK works a text field's height out from GTK's text
-// offsets, which are known only once the field is on screen; before that
-// the height comes out short of GTK's own, and the top and bottom of the
-// digits are cut, the more the larger the font).
+// theme's font (TextFieldTakesNativeHeight says where wx's is not).
 class NumberField : public wxTextCtrl
 {
 public:

@@ -1,15 +1,11 @@
 // Construction of the main window, its menu commands and the conversion.
 #include "tallywick_frame.h"
 
-#include "accessible_name.h"
 #include "build_config.h"
-#include "dialog_on_screen.h"
-#include "field_capacity.h"
 #include "key_accelerators.h"
-#include "minimum_size.h"
 #include "number_field.h"
 #include "number_text.h"
-#include "tallywick_icon.h"
+#include "platform.h"
 
 #include <wx/button.h>
 #include <wx/log.h>
@@ -125,7 +121,8 @@ void TallywickFrame::OnCharHook(wxKeyEvent& event)
     wxWindow* focus = FindFocus();
     if (focus && wxGetTopLevelParent(focus) == this)
     {
-        const int command = FindAcceleratorCommand(m_accelerators, event);
+        const int command = FindAcceleratorCommand(m_accelerators, event,
+                                                   LatinKeyOfPhysicalKey);
         if (command != wxID_NONE)
         {
             ProcessCommand(command);
@@ -139,8 +136,7 @@ void TallywickFrame::OnQuit(wxCommandEvent& WXUNUSED(event)) { Close(true); }
 
 void TallywickFrame::OnAbout(wxCommandEvent& WXUNUSED(event))
 {
-    const DialogOnScreenGuard onScreen(this);
-    const DialogNamedByTitle namedByTitle(this);
+    const DialogGuard guard(this);
     wxMessageBox("Tallywick is a simple little program I wrote to help\n"
                  "me convert numbers more easily than using the\n"
                  "Windows Calculator app.\n \n" +

@@ -3,7 +3,7 @@
 // manager gets.
 #include "gui_fixture.h"
 
-#include "accessible_name.h"
+#include "platform.h"
 #include "tallywick_icon_pixels.h"
 
 #include <wx/button.h>
@@ -84,18 +84,18 @@ void CountAssertion(const wxString&, int, const wxString&, const wxString&,
 
 // A second guard would replace the first one's hook, which would then never
 // be removed: it asserts and leaves the first in charge.
-TEST_F(AccessibilityTest, DialogNamedByTitleIsOneAtATime)
+TEST_F(AccessibilityTest, DialogGuardIsOneAtATime)
 {
     g_assertions = 0;
     const wxAssertHandler_t failTest = wxSetAssertHandler(CountAssertion);
     {
-        const DialogNamedByTitle first(Frame());
-        const DialogNamedByTitle second(Frame());
+        const DialogGuard first(Frame());
+        const DialogGuard second(Frame());
     }
     EXPECT_EQ(g_assertions, 1);
     {
         // Both gone: a new one may watch again.
-        const DialogNamedByTitle again(Frame());
+        const DialogGuard again(Frame());
     }
     wxSetAssertHandler(failTest);
     EXPECT_EQ(g_assertions, 1);

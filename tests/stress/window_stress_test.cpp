@@ -9,6 +9,8 @@
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -38,6 +40,9 @@ struct Memory
     // does not move when another process that shared library pages with
     // this one ends and leaves them private to it.
     long anonymousKb = 0;
+    // Bytes that malloc has handed out and not had back, to the byte: a leak
+    // too small to need a new page still shows here.
+    std::size_t heapInUse = 0;
 };
 
 // Sums the kB figures of the lines named `key` in a /proc file.
@@ -61,14 +66,23 @@ Memory MeasureMemory()
     m.ussKb = ReadKb("/proc/self/smaps_rollup", "Private_Clean") +
               ReadKb("/proc/self/smaps_rollup", "Private_Dirty");
     m.anonymousKb = ReadKb("/proc/self/smaps_rollup", "Anonymous");
+    const struct mallinfo2 heap = mallinfo2();
+    m.heapInUse = heap.uordblks + heap.hblkhd;
     return m;
 }
 
 void PrintMemory(const char* label, const Memory& m)
 {
     std::printf("[ memory   ] %-28s RSS %7ld kB  USS %7ld kB  anonymous %7ld "
-                "kB\n",
-                label, m.rssKb, m.ussKb, m.anonymousKb);
+                "kB  heap in use %9zu B\n",
+                label, m.rssKb, m.ussKb, m.anonymousKb, m.heapInUse);
+}
+
+// Heap growth from `before` to `after`, in bytes; negative when it shrank.
+long HeapGrowth(const Memory& before, const Memory& after)
+{
+    return static_cast<long>(after.heapInUse) -
+           static_cast<long>(before.heapInUse);
 }
 
 class WindowStressTest : public FrameFixture
@@ -221,6 +235,10 @@ TEST_F(WindowStressTest, MemoryStaysFlatOverManyConversions)
     }
     // A leak of 50 bytes a conversion would show as about 5 MB.
     EXPECT_LT(grewKb, 4 * 1024) << "memory grows with the conversions";
+    // GTK's caches move the heap by a few kB either way over the run; a
+    // leak of a single byte a conversion would add 100 kB.
+    EXPECT_LT(HeapGrowth(before, after), kConversions)
+        << "the heap grows with the conversions";
 }
 
 // Real Enter presses in a field. Each is a round trip through the X server,
@@ -252,6 +270,11 @@ TEST_F(WindowStressTest, MemoryStaysFlatOverRealEnterPresses)
     if (!kUnderAddressSanitizer)
     {
         EXPECT_LT(grewKb, 4 * 1024) << "memory grows with the presses";
+        // The heap moves by a few kB either way over the presses; keeping
+        // one conversion's texts, or one key event, a press would cross
+        // 100 bytes a press.
+        EXPECT_LT(HeapGrowth(before, after), 100 * kPresses)
+            << "the heap grows with the presses";
     }
 }
 

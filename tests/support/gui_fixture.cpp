@@ -119,6 +119,11 @@ void PrintTo(const FieldTexts& texts, std::ostream* os)
         << "\", Binary \"" << texts.binary << "\"}";
 }
 
+void PrintTo(const wxSize& size, std::ostream* os)
+{
+    *os << size.x << "x" << size.y;
+}
+
 EventCounter::EventCounter() { wxEvtHandler::AddFilter(this); }
 
 EventCounter::~EventCounter() { wxEvtHandler::RemoveFilter(this); }

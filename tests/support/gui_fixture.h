@@ -53,6 +53,10 @@ struct FieldTexts
 };
 void PrintTo(const FieldTexts& texts, std::ostream* os);
 
+// A failed size check shows "216x207", not the object's bytes. Beside
+// wxSize's own namespace, the global one, for gtest to find it.
+void PrintTo(const wxSize& size, std::ostream* os);
+
 // Counts the events of each type that reach any handler, so that a test can
 // wait until a key release or a click has been dispatched.
 class EventCounter : public wxEventFilter

@@ -1,17 +1,61 @@
-// Moves a dialog that opens partly off screen into its monitor's work area,
-// through a hook on the GUI thread's window messages.
-#include "dialog_on_screen.h"
+// The platform hooks on wxMSW, through the Windows API directly where wx
+// does not reach.
+#include "platform.h"
+
+#include "icon_sizes.h"
 
 #include <wx/debug.h>
+#include <wx/icon.h>
+#include <wx/textctrl.h>
 #include <wx/window.h>
 #include <wx/msw/wrapwin.h>
+
+// A desktop matches a window to its program by the executable.
+void SetDesktopIdentity(const char* /* appId */, const char* /* name */) {}
+
+// The program icon, from the resource script.
+wxIconBundle TallywickIcons()
+{
+    // Each image asked for by its size: wxICON would load the large one
+    // only, and the title bar would show it shrunk rather than its own
+    // drawing.
+    wxIconBundle icons;
+    for (int size : kTallywickIconSizes)
+        icons.AddIcon(
+            wxIcon("tallywick", wxBITMAP_TYPE_ICO_RESOURCE, size, size));
+    return icons;
+}
+
+// Windows keeps a window's minimum size as it is given.
+void KeepMinimumSize(wxTopLevelWindow& /* window */) {}
+
+// Key codes are virtual keys, which do not depend on the keyboard layout: a
+// key always comes with its key code.
+int LatinKeyOfPhysicalKey(const wxKeyEvent& /* event */) { return WXK_NONE; }
+
+// The system names a field after the label before it.
+void SetAccessibleName(wxWindow& /* window */, const wxString& /* name */) {}
+
+// The number fields: an edit control holds 30,000 characters unless told
+// otherwise, and its limit can be raised; 0 raises it to the system's
+// maximum.
+void KeepInsertionsWhole(wxTextCtrl& field) { field.SetMaxLength(0); }
+
+// Any paste fits once the limit is raised.
+bool CanHoldClipboardPaste(const wxTextCtrl& /* field */) { return true; }
+
+// wx's own best size for a text field is the native one.
+bool TextFieldTakesNativeHeight() { return false; }
+
+// The dialog guard: a dialog that opens partly off screen is moved into its
+// monitor's work area, through a hook on the GUI thread's window messages.
 
 namespace
 {
 
 // A hook procedure has no data of its own, so the guard's is here: one guard
 // at a time, on the one GUI thread.
-const DialogOnScreenGuard* g_guard = nullptr;
+const DialogGuard* g_guard = nullptr;
 HHOOK g_hook = nullptr;
 HWND g_owner = nullptr;
 
@@ -58,18 +102,18 @@ LRESULT CALLBACK AfterMessage(int code, WPARAM wParam, LPARAM lParam)
 
 } // namespace
 
-DialogOnScreenGuard::DialogOnScreenGuard(const wxWindow* owner)
+DialogGuard::DialogGuard(const wxWindow* owner)
 {
     // A second guard would replace the first's hook, which then would never
     // be removed; it watches nothing instead.
-    wxCHECK_RET(!g_guard, "one DialogOnScreenGuard at a time");
+    wxCHECK_RET(!g_guard, "one DialogGuard at a time");
     g_guard = this;
     g_owner = owner->GetHWND();
     g_hook = SetWindowsHookEx(WH_CALLWNDPROCRET, AfterMessage, nullptr,
                               GetCurrentThreadId());
 }
 
-DialogOnScreenGuard::~DialogOnScreenGuard()
+DialogGuard::~DialogGuard()
 {
     if (g_guard != this)
         return;
