@@ -62,8 +62,10 @@ done
 # lists yet it fails, and the lists come first.
 missing_build_deps=""
 if [ -n "$build_deps" ]; then
-    plan=$(apt-get -s build-dep "$root" 2>/dev/null) || plan="Inst"
-    case "$plan" in *"Inst "*) missing_build_deps=yes ;; esac
+    if ! plan=$(apt-get -s build-dep "$root" 2>/dev/null) ||
+        printf '%s\n' "$plan" | grep -q '^Inst '; then
+        missing_build_deps=yes
+    fi
 fi
 [ -z "$missing" ] && [ -z "$missing_build_deps" ] && exit 0
 
