@@ -9,13 +9,20 @@
 #
 # Usage: .ci/chroot.sh SUITE    (e.g. trixie, forky)
 #
-# The chroot runs in namespaces of its own (mount, PID, IPC, network), so
-# its X displays and session buses cannot meet the host's or another
+# The chroots run in namespaces of their own (mount, PID, IPC, network), so
+# their X displays and session buses cannot meet the host's or another
 # chroot's (Xvfb's abstract sockets live in the network namespace), and
 # whatever it started ends with it. slirp4netns gives that network namespace
-# its way out to the mirror. The chroot lives under a temporary folder that
-# is removed on exit; all its mounts are inside its mount namespace, and
+# its way out to the mirror. Both live under a temporary folder that
+# is removed on exit; all their mounts are inside the mount namespace, and
 # unmounted on the way out.
+#
+# Debian 12's sbuild (0.85, --chroot-mode=unshare --run-lintian
+# --run-autopkgtest) with autopkgtest-virt-unshare (5.28) also builds and
+# tests the package, in about the same time, but needs uidmap and subuid
+# ranges for root, and autopkgtest-virt-unshare keeps the host's network
+# namespace, where the test's Xvfb meets the displays of CI's other steps.
+# The test command needs these namespaces anyway; the package shares them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
