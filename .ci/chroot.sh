@@ -12,7 +12,7 @@
 # The chroots run in namespaces of their own (mount, PID, IPC, network), so
 # their X displays and session buses cannot meet the host's or another
 # chroot's (Xvfb's abstract sockets live in the network namespace), and
-# whatever it started ends with it. slirp4netns gives that network namespace
+# whatever they started ends with them. slirp4netns gives that network namespace
 # its way out to the mirror. Both live under a temporary folder that
 # is removed on exit; all their mounts are inside the mount namespace, and
 # unmounted on the way out.
