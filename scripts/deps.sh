@@ -70,7 +70,7 @@ fi
 [ -z "$missing" ] && [ -z "$missing_build_deps" ] && exit 0
 
 what=$missing
-[ -z "$missing_build_deps" ] || what="$what, debian/control's Build-Depends"
+[ -z "$missing_build_deps" ] || what="$what debian/control's Build-Depends"
 echo "Installing:$what"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
