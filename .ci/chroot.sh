@@ -12,10 +12,10 @@
 # The chroots run in namespaces of their own (mount, PID, IPC, network), so
 # their X displays and session buses cannot meet the host's or another
 # chroot's (Xvfb's abstract sockets live in the network namespace), and
-# whatever they started ends with them. slirp4netns gives that network namespace
-# its way out to the mirror. Both live under a temporary folder that
-# is removed on exit; all their mounts are inside the mount namespace, and
-# unmounted on the way out.
+# whatever they started ends with them. slirp4netns gives that network
+# namespace its way out to the mirror. Both live under a temporary folder
+# that is removed on exit; all their mounts are inside the mount namespace,
+# and unmounted on the way out.
 #
 # Debian 12's sbuild (0.85, --chroot-mode=unshare --run-lintian
 # --run-autopkgtest) with autopkgtest-virt-unshare (5.28) also builds and
@@ -185,6 +185,9 @@ unshare --mount --propagation private --pid --fork --kill-child --ipc \
     trap unmount EXIT
     # Runs one step of ci-inside.sh in a chroot: inside DIR STEP.
     inside() {
+        # The root a mount point of its own, as on a real system, so that a
+        # program in the chroot may make a private mount namespace.
+        mount --bind "$1" "$1"
         mount -t proc proc "$1/proc"
         mount -t sysfs sysfs "$1/sys"
         mount --rbind /dev "$1/dev"

@@ -1,9 +1,17 @@
-// Start-up benchmark: launches programs on the X display it is given, which
-// must have no window manager, interleaved over many rounds, and times exec
-// to the first map and the first paint of each one's top-level window from X
-// events. Once the window has settled it reads the process's memory and
-// mapped libraries, then closes the window and waits for the exit. Run it
-// under scripts/on-display.sh, which gives it a private Xvfb and session bus.
+// Start-up benchmark: launches programs, interleaved over many rounds, and
+// times exec to the first frame of each one's top-level window. Once the
+// window has settled it reads the process's memory and mapped libraries,
+// then ends the program. Run it under scripts/on-display.sh, which gives it a
+// private display and session bus.
+//
+// On X11 (a bare Xvfb, no window manager) the times come from X events: the
+// window's first map and its first damage; the window is closed as a close
+// box does. On Wayland (WAYLAND_DISPLAY set: on-display.sh --desktop
+// mutter-wayland) they come from each program's own protocol log
+// (WAYLAND_DEBUG=client on its stderr): the first commit of a buffer to its
+// top-level surface, and the compositor's frame callback for that commit. A
+// compositor sends a client no close request of its choosing, so there the
+// program is ended with SIGTERM.
 //
 // Usage: startup_bench [--rounds N] [--warmup N] [--settle-ms N]
 //                      [--timeout-ms N] [--no-at-bridge] [--verbose]
@@ -16,19 +24,27 @@
 #include <X11/extensions/Xdamage.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -61,8 +77,9 @@ struct Options
 // One launch of one program.
 struct Sample
 {
-    double mapMs = 0;
-    double paintMs = 0;
+    double mapMs = 0;   // X11: first map; Wayland: the top-level role given
+    double paintMs = 0; // X11: first damage; Wayland: first buffer committed
+    double shownMs = 0; // Wayland: the compositor's callback for that frame
     double cpuMs = 0;
     double serverCpuMs = 0;
     double ussKiB = 0;
@@ -158,10 +175,41 @@ pid_t ServerPid(const std::string& displayName)
     return pid;
 }
 
+// Starts one program, times its first frame, reads its memory and ends it.
 class Launcher
 {
 public:
-    explicit Launcher(const Options& options) : m_options(options)
+    virtual ~Launcher() = default;
+    virtual Sample Run(const std::string& program) = 0;
+    // The server that shows the windows, for the report.
+    virtual std::string Describe() const = 0;
+};
+
+// Ends a program that did not end by itself, and fails.
+[[noreturn]] void KillAndFail(pid_t pid, const std::string& what)
+{
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    Fail(what);
+}
+
+// Waits for the process to end, up to the time-out; its wait status.
+int WaitForEnd(pid_t pid, int timeoutMs, const std::string& program)
+{
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    pollfd fd = {pidfd, POLLIN, 0};
+    if (pidfd < 0 || poll(&fd, 1, timeoutMs) != 1)
+        KillAndFail(pid, program + " did not end when asked");
+    close(pidfd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+class X11Launcher : public Launcher
+{
+public:
+    explicit X11Launcher(const Options& options) : m_options(options)
     {
         XSetErrorHandler(IgnoreXError);
         m_display = XOpenDisplay(nullptr);
@@ -180,12 +228,18 @@ public:
         m_deleteWindow = XInternAtom(m_display, "WM_DELETE_WINDOW", False);
     }
 
-    ~Launcher() { XCloseDisplay(m_display); }
+    ~X11Launcher() override { XCloseDisplay(m_display); }
 
-    Launcher(const Launcher&) = delete;
-    Launcher& operator=(const Launcher&) = delete;
+    X11Launcher(const X11Launcher&) = delete;
+    X11Launcher& operator=(const X11Launcher&) = delete;
 
-    Sample Run(const std::string& program)
+    std::string Describe() const override
+    {
+        return std::string("X11 display ") + DisplayString(m_display) +
+               ", no window manager";
+    }
+
+    Sample Run(const std::string& program) override
     {
         Drain();
         std::vector<std::string> words = m_options.prefix;
@@ -372,17 +426,7 @@ private:
 
     void WaitForExit(pid_t pid, const std::string& program)
     {
-        const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-        pollfd fd = {pidfd, POLLIN, 0};
-        if (pidfd < 0 || poll(&fd, 1, m_options.timeoutMs) != 1)
-        {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            Fail(program + " did not exit when its window was closed");
-        }
-        close(pidfd);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const int status = WaitForEnd(pid, m_options.timeoutMs, program);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
             Fail(program + " did not exit with status 0");
     }
@@ -394,6 +438,354 @@ private:
     int m_damageEvent = 0;
     Atom m_protocols = None;
     Atom m_deleteWindow = None;
+};
+
+// CLOCK_REALTIME in microseconds, the clock of libwayland's protocol log.
+uint64_t RealtimeMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000u +
+           static_cast<uint64_t>(now.tv_nsec) / 1000u;
+}
+
+// The path of the compositor's socket, as libwayland finds it.
+std::string WaylandSocketPath()
+{
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (!name || !*name)
+        Fail("no WAYLAND_DISPLAY");
+    if (name[0] == '/')
+        return name;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime)
+        Fail("no XDG_RUNTIME_DIR for the Wayland socket");
+    return std::string(runtime) + "/" + name;
+}
+
+// The compositor's process: the peer of a connection to its socket, which
+// is closed again before a word is said.
+pid_t CompositorPid()
+{
+    const std::string path = WaylandSocketPath();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path))
+        Fail("Wayland socket path too long: " + path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ucred peer{};
+    socklen_t size = sizeof(peer);
+    if (fd < 0 ||
+        connect(fd, reinterpret_cast<const sockaddr*>(&address),
+                sizeof(address)) != 0 ||
+        getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+        Fail("cannot reach the Wayland compositor at " + path);
+    close(fd);
+    return peer.pid;
+}
+
+// Follows one program's Wayland protocol log, line by line, to its top-level
+// surface's first frame: the first commit after a buffer was attached (the
+// commit that gives the surface its role carries none), and the done event
+// of the frame callback asked for with it.
+class ProtocolLog
+{
+public:
+    struct Times
+    {
+        double toplevelMs = -1;
+        double committedMs = -1;
+        double shownMs = -1;
+    };
+
+    explicit ProtocolLog(uint64_t start) : m_start(start) {}
+
+    // One line of the program's stderr; true when it was a protocol line.
+    bool Read(std::string line, bool verbose)
+    {
+        // Colours, should a terminal setting ask for them.
+        static const std::regex colour("\x1b\\[[0-9;]*m");
+        if (line.find('\x1b') != std::string::npos)
+            line = std::regex_replace(line, colour, "");
+        // libwayland up to 1.23 stamps a line with the realtime clock's
+        // microseconds modulo 2^32, as milliseconds: "[1234567.890]"; 1.26
+        // with the time of day in UTC: "[07:33:38.832653]". Objects are
+        // interface@id up to 1.22 and interface#id from 1.23, which may also
+        // put the queue's name before the message.
+        static const std::regex counter(R"(^\[\s*(\d+)\.(\d{3})\] )");
+        static const std::regex clock(
+            R"(^\[(\d{2}):(\d{2}):(\d{2})\.(\d{6})\] )");
+        std::smatch match;
+        uint64_t elapsed = 0;
+        if (std::regex_search(line, match, counter))
+        {
+            const uint64_t at =
+                std::stoull(match[1]) * 1000u + std::stoull(match[2]);
+            elapsed = (at - m_start) % (uint64_t{1} << 32);
+        }
+        else if (std::regex_search(line, match, clock))
+        {
+            const uint64_t day = 86400000000u;
+            const uint64_t at =
+                ((std::stoull(match[1]) * 60 + std::stoull(match[2])) * 60 +
+                 std::stoull(match[3])) *
+                    1000000u +
+                std::stoull(match[4]);
+            elapsed = (at + day - m_start % day) % day;
+        }
+        else
+            return false;
+        const double ms = static_cast<double>(elapsed) / 1000.0;
+        const bool request = line.find(" -> ") != std::string::npos;
+        if (request)
+            ReadRequest(line, ms, verbose);
+        else if (m_times.committedMs >= 0 && m_times.shownMs < 0)
+        {
+            static const std::regex done(R"(wl_callback[@#](\d+)\.done\()");
+            if (std::regex_search(line, match, done) &&
+                match[1] == m_frameCallback)
+            {
+                m_times.shownMs = ms;
+                Trace(verbose, ms, "frame shown", line);
+            }
+        }
+        return true;
+    }
+
+    const Times& Get() const { return m_times; }
+    // Whether the first frame came with a frame callback to wait for.
+    bool AwaitsFrameCallback() const { return !m_frameCallback.empty(); }
+
+private:
+    void ReadRequest(const std::string& line, double ms, bool verbose)
+    {
+        static const std::regex role(
+            R"(get_xdg_surface\(new id xdg_surface[@#](\d+), wl_surface[@#](\d+)\))");
+        static const std::regex toplevel(
+            R"(xdg_surface[@#](\d+)\.get_toplevel\()");
+        static const std::regex surface(
+            R"(-> wl_surface[@#](\d+)\.(attach|frame|commit)\(([^,)]*))");
+        static const std::regex callback(R"(wl_callback[@#](\d+))");
+        std::smatch match;
+        if (std::regex_search(line, match, role))
+            m_xdgSurfaces[match[1]] = match[2];
+        else if (m_toplevel.empty() &&
+                 std::regex_search(line, match, toplevel) &&
+                 m_xdgSurfaces.count(match[1]) != 0)
+        {
+            m_toplevel = m_xdgSurfaces[match[1]];
+            m_times.toplevelMs = ms;
+            Trace(verbose, ms, "toplevel", line);
+        }
+        else if (!m_toplevel.empty() && m_times.committedMs < 0 &&
+                 std::regex_search(line, match, surface) &&
+                 match[1] == m_toplevel)
+        {
+            const std::string what = match[2];
+            const std::string argument = match[3];
+            if (what == "attach")
+                m_attached = argument != "nil";
+            else if (what == "frame" &&
+                     std::regex_search(argument, match, callback))
+                m_frameCallback = match[1];
+            else if (what == "commit" && m_attached)
+            {
+                m_times.committedMs = ms;
+                Trace(verbose, ms, "first frame", line);
+            }
+            else if (what == "commit")
+                m_frameCallback.clear(); // asked for a frame without a buffer
+        }
+    }
+
+    static void Trace(bool verbose, double ms, const char* what,
+                      const std::string& line)
+    {
+        if (verbose)
+            std::printf("  %8.2f ms  %-12s %s\n", ms, what, line.c_str());
+    }
+
+    uint64_t m_start; // realtime microseconds at the launch
+    Times m_times;
+    std::map<std::string, std::string> m_xdgSurfaces; // xdg_surface: wl_surface
+    std::string m_toplevel;                           // its wl_surface
+    bool m_attached = false;
+    std::string m_frameCallback;
+};
+
+// Reads a program's stderr by lines, passing on to ours whatever is not its
+// protocol log.
+class LineReader
+{
+public:
+    explicit LineReader(int fd) : m_fd(fd) {}
+
+    // Waits for the next line until the deadline. False at the deadline or
+    // at the end of the stream (then Ended() is true).
+    bool Next(std::string& line, Clock::time_point deadline)
+    {
+        for (;;)
+        {
+            const auto newline = m_buffer.find('\n');
+            if (newline != std::string::npos)
+            {
+                line = m_buffer.substr(0, newline);
+                m_buffer.erase(0, newline + 1);
+                return true;
+            }
+            if (m_ended)
+                return false;
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - Clock::now());
+            if (left.count() < 0)
+                return false;
+            pollfd fd = {m_fd, POLLIN, 0};
+            if (poll(&fd, 1, static_cast<int>(left.count()) + 1) <= 0)
+                continue;
+            char chunk[65536];
+            const ssize_t got = read(m_fd, chunk, sizeof(chunk));
+            if (got <= 0)
+            {
+                m_ended = true;
+                if (!m_buffer.empty())
+                    m_buffer += '\n';
+            }
+            else
+                m_buffer.append(chunk, static_cast<size_t>(got));
+        }
+    }
+
+    bool Ended() const { return m_ended; }
+
+private:
+    int m_fd;
+    std::string m_buffer;
+    bool m_ended = false;
+};
+
+class WaylandLauncher : public Launcher
+{
+public:
+    explicit WaylandLauncher(const Options& options)
+        : m_options(options), m_compositorPid(CompositorPid())
+    {
+        for (char** entry = environ; *entry; ++entry)
+            if (std::strncmp(*entry, "WAYLAND_DEBUG=", 14) != 0)
+                m_environment.emplace_back(*entry);
+        m_environment.emplace_back("WAYLAND_DEBUG=client");
+    }
+
+    std::string Describe() const override
+    {
+        const std::string comm =
+            ReadFile("/proc/" + std::to_string(m_compositorPid) + "/comm");
+        return "Wayland compositor " + comm.substr(0, comm.find('\n')) +
+               " at " + WaylandSocketPath();
+    }
+
+    Sample Run(const std::string& program) override
+    {
+        std::vector<std::string> words = m_options.prefix;
+        words.push_back(program);
+        std::vector<char*> argv;
+        for (auto& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (auto& entry : m_environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
+        int pipeFds[2];
+        if (pipe2(pipeFds, O_CLOEXEC) != 0)
+            Fail("cannot make a pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+
+        const double serverCpuBefore = CpuMilliseconds(m_compositorPid);
+        const Clock::time_point start = Clock::now();
+        const uint64_t stamp = RealtimeMicroseconds();
+        pid_t pid = 0;
+        const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr,
+                                         argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeFds[1]);
+        if (spawned != 0)
+            Fail("cannot start " + program);
+
+        ProtocolLog log(stamp);
+        LineReader reader(pipeFds[0]);
+        Sample sample;
+        const Clock::time_point deadline =
+            start + std::chrono::milliseconds(m_options.timeoutMs);
+        std::string line;
+        while (log.Get().shownMs < 0)
+        {
+            if (!reader.Next(line, deadline))
+            {
+                close(pipeFds[0]);
+                KillAndFail(pid,
+                            program + (reader.Ended()
+                                           ? " ended before its first frame"
+                                           : " showed no frame within the "
+                                             "time-out"));
+            }
+            const bool committed = log.Get().committedMs >= 0;
+            if (!log.Read(line, m_options.verbose))
+                std::fprintf(stderr, "%s\n", line.c_str());
+            if (!committed && log.Get().committedMs >= 0)
+            {
+                if (!log.AwaitsFrameCallback())
+                {
+                    close(pipeFds[0]);
+                    KillAndFail(pid, program + " committed its first frame "
+                                               "without a frame callback");
+                }
+                sample.cpuMs = CpuMilliseconds(pid);
+                sample.serverCpuMs =
+                    CpuMilliseconds(m_compositorPid) - serverCpuBefore;
+            }
+        }
+        sample.mapMs = log.Get().toplevelMs;
+        sample.paintMs = log.Get().committedMs;
+        sample.shownMs = log.Get().shownMs;
+
+        // Let the window settle, reading on so that the program never waits
+        // on a full pipe.
+        const Clock::time_point settled =
+            Clock::now() + std::chrono::milliseconds(m_options.settleMs);
+        while (reader.Next(line, settled))
+            if (!log.Read(line, false))
+                std::fprintf(stderr, "%s\n", line.c_str());
+
+        const std::string rollup =
+            ReadFile("/proc/" + std::to_string(pid) + "/smaps_rollup");
+        sample.pssKiB = RollupKiB(rollup, "Pss");
+        sample.ussKiB = RollupKiB(rollup, "Private_Clean") +
+                        RollupKiB(rollup, "Private_Dirty");
+        sample.libraries = CountSharedLibraries(pid);
+
+        kill(pid, SIGTERM);
+        const Clock::time_point ended =
+            Clock::now() + std::chrono::milliseconds(m_options.timeoutMs);
+        while (reader.Next(line, ended))
+            if (!log.Read(line, false))
+                std::fprintf(stderr, "%s\n", line.c_str());
+        close(pipeFds[0]);
+        const int status = WaitForEnd(pid, m_options.timeoutMs, program);
+        if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) &&
+            !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            Fail(program + " did not end cleanly on SIGTERM");
+        return sample;
+    }
+
+private:
+    const Options& m_options;
+    pid_t m_compositorPid;
+    std::vector<std::string> m_environment; // ours, plus the protocol log
 };
 
 double Median(std::vector<double> values)
@@ -410,11 +802,22 @@ struct Metric
     double Sample::*field;
 };
 
-const Metric kMetrics[] = {
+const std::vector<Metric> kX11Metrics = {
     {"exec to first map", "ms", &Sample::mapMs},
     {"exec to first paint", "ms", &Sample::paintMs},
     {"CPU time to first paint, all threads", "ms", &Sample::cpuMs},
     {"X server CPU time to first paint", "ms", &Sample::serverCpuMs},
+    {"USS after start", "KiB", &Sample::ussKiB},
+    {"PSS after start", "KiB", &Sample::pssKiB},
+    {"shared libraries", "", &Sample::libraries},
+};
+
+const std::vector<Metric> kWaylandMetrics = {
+    {"exec to top-level role", "ms", &Sample::mapMs},
+    {"exec to first frame committed", "ms", &Sample::paintMs},
+    {"exec to first frame shown (frame callback)", "ms", &Sample::shownMs},
+    {"CPU time to first frame, all threads", "ms", &Sample::cpuMs},
+    {"compositor CPU time to first frame", "ms", &Sample::serverCpuMs},
     {"USS after start", "KiB", &Sample::ussKiB},
     {"PSS after start", "KiB", &Sample::pssKiB},
     {"shared libraries", "", &Sample::libraries},
@@ -435,12 +838,14 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void Report(const Options& options,
+void Report(const Options& options, const Launcher& launcher,
+            const std::vector<Metric>& metrics,
             const std::vector<std::vector<Sample>>& samples)
 {
+    std::printf("%s\n", launcher.Describe().c_str());
     std::printf("%d interleaved rounds after %d warm-up rounds, settle %d ms\n",
                 options.rounds, options.warmup, options.settleMs);
-    for (const Metric& metric : kMetrics)
+    for (const Metric& metric : metrics)
     {
         std::printf("\n%s%s%s%s\n", metric.name, *metric.unit ? " (" : "",
                     metric.unit, *metric.unit ? ")" : "");
@@ -528,7 +933,13 @@ int main(int argc, char** argv)
         Fail("no session bus: run under scripts/on-display.sh");
     if (options.noAtBridge)
         setenv("NO_AT_BRIDGE", "1", 1);
-    Launcher launcher(options);
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool onWayland = wayland && *wayland;
+    std::unique_ptr<Launcher> launcher;
+    if (onWayland)
+        launcher = std::make_unique<WaylandLauncher>(options);
+    else
+        launcher = std::make_unique<X11Launcher>(options);
 
     const size_t count = options.programs.size();
     std::vector<std::vector<Sample>> samples(count);
@@ -542,11 +953,12 @@ int main(int argc, char** argv)
             if (options.verbose)
                 std::printf("round %d: %s\n", round,
                             options.programs[p].c_str());
-            const Sample sample = launcher.Run(options.programs[p]);
+            const Sample sample = launcher->Run(options.programs[p]);
             if (round >= 0)
                 samples[p].push_back(sample);
         }
     }
-    Report(options, samples);
+    Report(options, *launcher, onWayland ? kWaylandMetrics : kX11Metrics,
+           samples);
     return 0;
 }

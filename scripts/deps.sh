@@ -2,7 +2,7 @@
 # Installs the Debian packages a task needs, only those that are missing.
 # Usage: scripts/deps.sh GROUP...
 #   (groups: lint, build, test, chroot, desktops, clang, windows, icons, deb,
-#    package, release, reprotest)
+#    package, release, screenshot, reprotest)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -26,10 +26,12 @@ for group in "$@"; do
     chroot) packages="$packages mmdebstrap gpg slirp4netns" ;;
     # The desktops the window tests also run under, and what on-display.sh
     # needs to drive them; the Wayland key tests talk D-Bus and AT-SPI. GTK
-    # on Wayland reads its font from GNOME's GSettings schemas.
+    # on Wayland reads its font from GNOME's GSettings schemas, and the
+    # Wayland rows use GNOME's font.
     desktops) packages="$packages openbox xfwm4 mutter kwin-x11 weston
-                       x11-xkb-utils x11-utils python3-gi gir1.2-atspi-2.0
-                       gsettings-desktop-schemas" ;;
+                       gnome-shell x11-xkb-utils x11-utils python3-gi
+                       gir1.2-atspi-2.0 gsettings-desktop-schemas
+                       fonts-cantarell" ;;
     windows) packages="$packages cmake ninja-build dpkg-dev googletest
                       g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth dbus
                       xdotool xclip unzip procps" ;;
@@ -43,6 +45,13 @@ for group in "$@"; do
                       appstream groff-base man-db devscripts blhc autopkgtest
                       python3-gi gir1.2-gtk-3.0" ;;
     release) packages="$packages git dpkg-dev file nsis zip wx3.2-headers" ;;
+    # scripts/make-screenshot.sh: mutter with GNOME's font, and on Wayland
+    # its screen cast read over PipeWire; on X11 the window taken from Xvfb.
+    screenshot) packages="$packages xvfb xauth dbus mutter fonts-cantarell
+                         gsettings-desktop-schemas imagemagick python3-gi
+                         pipewire wireplumber gstreamer1.0-pipewire
+                         gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+                         gir1.2-gstreamer-1.0 xdotool x11-utils" ;;
     # reprotest with what its variations use: faketime, disorderfs (FUSE),
     # every locale, and diffoscope to show a difference.
     reprotest) packages="$packages reprotest faketime disorderfs fuse3

@@ -13,11 +13,18 @@
 #   --desktop NAME      openbox, xfwm4, mutter or kwin (X11 window managers on
 #                       the display), weston or mutter-wayland (headless Wayland
 #                       compositors; the command gets WAYLAND_DISPLAY and
-#                       GDK_BACKEND=wayland, and no DISPLAY)
+#                       GDK_BACKEND=wayland, no DISPLAY, and GNOME's default
+#                       font and title-bar buttons, below), or gnome-shell
+#                       (GNOME Shell, headless on Wayland likewise, in its
+#                       unsafe mode so that the command may ask it over
+#                       D-Bus what it shows: org.gnome.Shell.Eval and
+#                       org.gnome.Shell.Introspect)
 #   --font POINTS       the GTK font, Sans of that size (through a private
 #                       XDG_CONFIG_HOME: GTK's settings.ini on X11, GSettings'
 #                       key file org/gnome/desktop/interface font-name on
-#                       Wayland)
+#                       Wayland, where it is otherwise GNOME's Cantarell 11
+#                       and button-layout is GNOME's 'appmenu:close')
+#   --font-family NAME  that font's family rather than Sans (one word)
 #   --scale N           GDK_SCALE=N on X11; on Wayland the compositor's output
 #                       at scale N (a whole number), of 1280x1024 logical px
 #   --text-scale F      GDK_DPI_SCALE=F
@@ -39,8 +46,8 @@
 set -eu
 
 usage() {
-    echo "usage: $0 [--desktop NAME] [--font POINTS] [--scale N]" \
-        "[--text-scale F] [--layout LAYOUTS] [--display N]" \
+    echo "usage: $0 [--desktop NAME] [--font POINTS] [--font-family NAME]" \
+        "[--scale N] [--text-scale F] [--layout LAYOUTS] [--display N]" \
         "COMMAND [ARG...]" >&2
     exit 2
 }
@@ -57,11 +64,13 @@ if [ "${1:-}" != --in-session ]; then
         case "$1" in
         --desktop)
             case "${2:-}" in
-            openbox | xfwm4 | mutter | kwin | weston | mutter-wayland) ;;
+            openbox | xfwm4 | mutter | kwin | weston | mutter-wayland | \
+                gnome-shell) ;;
             *) echo "$0: unknown desktop '${2:-}'" >&2; usage ;;
             esac
             TALLYWICK_DESKTOP=$2 ;;
         --font) TALLYWICK_FONT=${2:?} ;;
+        --font-family) TALLYWICK_FONT_FAMILY=${2:?} ;;
         --scale) TALLYWICK_SCALE=${2:?} ;;
         --text-scale) TALLYWICK_TEXT_SCALE=${2:?} ;;
         --layout) TALLYWICK_LAYOUT=${2:?} ;;
@@ -108,8 +117,8 @@ if [ "${1:-}" != --in-session ]; then
             dbus-run-session -- "$@"
     }
     [ -n "$options" ] || on_display "$@"
-    export TALLYWICK_DESKTOP TALLYWICK_FONT TALLYWICK_SCALE \
-        TALLYWICK_TEXT_SCALE TALLYWICK_LAYOUT
+    export TALLYWICK_DESKTOP TALLYWICK_FONT TALLYWICK_FONT_FAMILY \
+        TALLYWICK_SCALE TALLYWICK_TEXT_SCALE TALLYWICK_LAYOUT
     on_display "$0" --in-session "$@"
 fi
 
@@ -118,18 +127,24 @@ fi
 shift
 desktop=${TALLYWICK_DESKTOP:-}
 font=${TALLYWICK_FONT:-}
+family=${TALLYWICK_FONT_FAMILY:-Sans}
 scale=${TALLYWICK_SCALE:-}
 text_scale=${TALLYWICK_TEXT_SCALE:-}
 layout=${TALLYWICK_LAYOUT:-}
-unset TALLYWICK_DESKTOP TALLYWICK_FONT TALLYWICK_SCALE TALLYWICK_TEXT_SCALE \
-    TALLYWICK_LAYOUT
+unset TALLYWICK_DESKTOP TALLYWICK_FONT TALLYWICK_FONT_FAMILY TALLYWICK_SCALE \
+    TALLYWICK_TEXT_SCALE TALLYWICK_LAYOUT
 
 work=$(mktemp -d)
 desktop_pid=""
-# Ends the desktop: asked first, then forced after five seconds.
+system_bus_pid=""
+# Ends the desktop: asked first, then forced after five seconds. GNOME Shell
+# 43 asked to end dies of SIGSEGV on its way out (in meta_context_destroy),
+# so it is not asked.
 end_desktop() {
     [ -n "$desktop_pid" ] || return 0
-    kill "$desktop_pid" 2>/dev/null || true
+    signal=TERM
+    [ "$desktop" != gnome-shell ] || signal=KILL
+    kill -s "$signal" "$desktop_pid" 2>/dev/null || true
     i=0
     while kill -0 "$desktop_pid" 2>/dev/null && [ "$i" -lt 50 ]; do
         sleep 0.1
@@ -138,6 +153,10 @@ end_desktop() {
     kill -9 "$desktop_pid" 2>/dev/null || true
     wait "$desktop_pid" 2>/dev/null || true
     desktop_pid=""
+    [ -n "$system_bus_pid" ] || return 0
+    kill "$system_bus_pid" 2>/dev/null || true
+    wait "$system_bus_pid" 2>/dev/null || true
+    system_bus_pid=""
 }
 cleanup() {
     end_desktop
@@ -148,21 +167,31 @@ trap 'exit 143' TERM
 trap 'exit 130' INT
 
 case "$desktop" in
-weston | mutter-wayland) wayland=yes ;;
+weston | mutter-wayland | gnome-shell) wayland=yes ;;
 *) wayland="" ;;
 esac
 if [ -n "$font" ] && [ -z "$wayland" ]; then
     mkdir -p "$work/config/gtk-3.0"
-    printf '[Settings]\ngtk-font-name=Sans %s\n' "$font" \
+    printf '[Settings]\ngtk-font-name=%s %s\n' "$family" "$font" \
         >"$work/config/gtk-3.0/settings.ini"
     export XDG_CONFIG_HOME="$work/config"
 fi
 # GTK on Wayland reads no settings.ini: it takes a GNOME user's settings
-# from GSettings, kept here in a private key file rather than dconf.
-if [ -n "$font" ] && [ -n "$wayland" ]; then
+# from GSettings, kept here in a private key file rather than the user's
+# dconf. They are GNOME's own defaults, written out so that no schema
+# override or stray setting changes them: Cantarell 11, and a title bar of
+# the application menu and a close button.
+if [ -n "$wayland" ]; then
+    gnome_font="Cantarell 11"
+    [ -z "$font" ] || gnome_font="$family $font"
     mkdir -p "$work/config/glib-2.0/settings"
-    printf "[org/gnome/desktop/interface]\nfont-name='Sans %s'\n" "$font" \
-        >"$work/config/glib-2.0/settings/keyfile"
+    cat >"$work/config/glib-2.0/settings/keyfile" <<EOF
+[org/gnome/desktop/interface]
+font-name='$gnome_font'
+
+[org/gnome/desktop/wm/preferences]
+button-layout='appmenu:close'
+EOF
     export XDG_CONFIG_HOME="$work/config" GSETTINGS_BACKEND=keyfile
 fi
 # ...nor GDK_SCALE: there the scale is the compositor's output's.
@@ -203,6 +232,124 @@ wm_ready() {
 wayland_ready() {
     [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ]
 }
+# GNOME Shell is ready once its extension has put it in unsafe mode.
+gnome_shell_ready() {
+    dbus-send --session --print-reply=literal --dest=org.gnome.Shell \
+        /org/gnome/Shell org.gnome.Shell.Eval \
+        string:global.context.unsafe_mode 2>/dev/null | tr -s ' \n' ' ' |
+        grep -q 'boolean true true'
+}
+
+# A headless mutter, GNOME Shell's included, scales its virtual monitor as a
+# user's monitors.xml says, read from the settings folder given.
+scale_monitor() {
+    mkdir -p "$1"
+    [ -n "$scale" ] || return 0
+    cat >"$1/monitors.xml" <<EOF
+<monitors version="2">
+  <configuration>
+    <logicalmonitor>
+      <x>0</x><y>0</y><scale>$scale</scale><primary>yes</primary>
+      <monitor>
+        <monitorspec>
+          <connector>Meta-0</connector><vendor>MetaVendor</vendor>
+          <product>MetaVirtualMonitor</product><serial>0x00</serial>
+        </monitorspec>
+        <mode><width>$width</width><height>$height</height><rate>60.000</rate></mode>
+      </monitor>
+    </logicalmonitor>
+  </configuration>
+</monitors>
+EOF
+}
+
+# GNOME Shell on Wayland alone (no Xwayland). Its own settings are GNOME's
+# defaults, and an extension of its own that turns on its unsafe mode, in
+# the old form up to GNOME 44 and as a module from 45. It wants a system bus
+# (login manager, accounts, power): a private one, where nothing starts.
+# Where /run/systemd/seats exists it takes systemd's login manager, which
+# needs logind (without it, the Shell's lock screen fails to start); with
+# that hidden, it takes its stand-in. Hiding takes a mount namespace of its
+# own, private, which takes root and, in a chroot, a root that is a mount
+# point (.ci/chroot.sh makes it one); without, the Shell runs as it is.
+start_gnome_shell() {
+    shell_version=$(gnome-shell --version |
+        sed -n 's/^GNOME Shell \([0-9]*\).*/\1/p')
+    extension=unsafe-mode@tallywick.test
+    dir="$work/shell/data/gnome-shell/extensions/$extension"
+    mkdir -p "$dir" "$work/shell/config/glib-2.0/settings"
+    scale_monitor "$work/shell/config"
+    cat >"$dir/metadata.json" <<EOF
+{
+    "uuid": "$extension",
+    "name": "Unsafe mode",
+    "description": "Lets the tests ask the Shell what it shows",
+    "shell-version": ["$shell_version"]
+}
+EOF
+    if [ "${shell_version:-0}" -lt 45 ]; then
+        cat >"$dir/extension.js" <<'EOF'
+function init() {
+    return {
+        enable() { global.context.unsafe_mode = true; },
+        disable() { global.context.unsafe_mode = false; },
+    };
+}
+EOF
+    else
+        cat >"$dir/extension.js" <<'EOF'
+import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';
+
+export default class UnsafeMode extends Extension {
+    enable() { global.context.unsafe_mode = true; }
+    disable() { global.context.unsafe_mode = false; }
+}
+EOF
+    fi
+    cat "$work/config/glib-2.0/settings/keyfile" - \
+        >"$work/shell/config/glib-2.0/settings/keyfile" <<EOF
+
+[org/gnome/shell]
+enabled-extensions=['$extension']
+welcome-dialog-last-shown-version='$shell_version.99'
+EOF
+    cat >"$work/system-bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$work/system-bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    dbus-daemon --config-file="$work/system-bus.conf" --nofork --nopidfile \
+        >"$work/system-bus.log" 2>&1 &
+    system_bus_pid=$!
+    i=0
+    until [ -S "$work/system-bus" ] || [ "$i" -ge 100 ]; do
+        sleep 0.1
+        i=$((i + 1))
+    done
+    hide=""
+    if [ -e /run/systemd/seats ] && command -v mount >/dev/null &&
+        unshare --mount --propagation private true 2>/dev/null; then
+        hide="mount -t tmpfs tmpfs /run/systemd &&"
+    fi
+    # shellcheck disable=SC2016 # the inner shell expands its arguments
+    start_desktop env DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/system-bus" \
+        XDG_CONFIG_HOME="$work/shell/config" \
+        XDG_DATA_HOME="$work/shell/data" \
+        ${hide:+unshare --mount --propagation private} \
+        sh -c "$hide"' exec "$@"' gnome-shell \
+        gnome-shell --headless --wayland --no-x11 \
+        --virtual-monitor "${width}x$height" \
+        --wayland-display="$WAYLAND_DISPLAY"
+}
 
 case "$desktop" in
 "") ;;
@@ -227,14 +374,16 @@ kwin)
         XDG_RUNTIME_DIR="$work/kwin" kwin_x11 --replace
     wait_for_desktop wm_ready
     ;;
-weston | mutter-wayland)
+weston | mutter-wayland | gnome-shell)
     export XDG_RUNTIME_DIR="$work/runtime"
     mkdir -m 0700 "$XDG_RUNTIME_DIR"
     export WAYLAND_DISPLAY=tallywick-wayland
     # The output keeps its 1280x1024 logical size at any scale.
     width=$((1280 * ${scale:-1}))
     height=$((1024 * ${scale:-1}))
-    if [ "$desktop" = weston ]; then
+    if [ "$desktop" = gnome-shell ]; then
+        start_gnome_shell
+    elif [ "$desktop" = weston ]; then
         # The pixman renderer draws what a screenshot shows (weston 12 and
         # later keep --use-pixman as an alias of --renderer=pixman); --debug
         # lets weston-screenshooter take one (in the command's directory).
@@ -243,33 +392,14 @@ weston | mutter-wayland)
             --scale="${scale:-1}" --idle-time=0 --no-config --use-pixman \
             --debug
     else
-        # A headless mutter scales its virtual monitor as a user's
-        # monitors.xml says, read from mutter's own private settings.
-        mkdir -p "$work/mutter"
-        if [ -n "$scale" ]; then
-            cat >"$work/mutter/monitors.xml" <<EOF
-<monitors version="2">
-  <configuration>
-    <logicalmonitor>
-      <x>0</x><y>0</y><scale>$scale</scale><primary>yes</primary>
-      <monitor>
-        <monitorspec>
-          <connector>Meta-0</connector><vendor>MetaVendor</vendor>
-          <product>MetaVirtualMonitor</product><serial>0x00</serial>
-        </monitorspec>
-        <mode><width>$width</width><height>$height</height><rate>60.000</rate></mode>
-      </monitor>
-    </logicalmonitor>
-  </configuration>
-</monitors>
-EOF
-        fi
+        scale_monitor "$work/mutter"
         start_desktop env XDG_CONFIG_HOME="$work/mutter" \
             mutter --headless --wayland --no-x11 \
             --virtual-monitor "${width}x$height" \
             --wayland-display="$WAYLAND_DISPLAY"
     fi
     wait_for_desktop wayland_ready
+    [ "$desktop" != gnome-shell ] || wait_for_desktop gnome_shell_ready
     export GDK_BACKEND=wayland
     unset DISPLAY
     ;;

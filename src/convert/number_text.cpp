@@ -6,6 +6,7 @@
 #include <charconv>
 #include <iterator>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -125,3 +126,47 @@ wxString FormatDecimal(std::uint32_t value) { return FormatInBase(value, 10); }
 wxString FormatHex(std::uint32_t value) { return FormatInBase(value, 16); }
 
 wxString FormatBinary(std::uint32_t value) { return FormatInBase(value, 2); }
+
+// The widest texts have all the digits, since a digit adds width: the largest
+// value's text, or that text up to some place, then a smaller digit there
+// (not a leading zero), then the widest digit in every place after. Those
+// are tried in the order of their values, the largest value's text last.
+wxString WidestNumberText(int base, const std::function<int(wxUniChar)>& width)
+{
+    const wxString largest = FormatInBase(kMaxValue, base);
+    const wxString digits =
+        wxString("0123456789ABCDEF").Left(static_cast<size_t>(base));
+    std::vector<int> widths;
+    for (const wxUniChar digit : digits)
+        widths.push_back(width(digit));
+    // Of digits equally wide, the larger.
+    size_t widest = 0;
+    for (size_t d = 0; d < widths.size(); ++d)
+    {
+        if (widths[d] >= widths[widest])
+            widest = d;
+    }
+
+    wxString best;
+    int bestWidth = 0;
+    int prefixWidth = 0;
+    const size_t places = largest.size();
+    for (size_t place = 0; place < places; ++place)
+    {
+        const unsigned limit = DigitWorth(largest[place].GetValue());
+        for (unsigned d = place == 0 ? 1 : 0; d < limit; ++d)
+        {
+            const int candidate =
+                prefixWidth + widths[d] +
+                static_cast<int>(places - place - 1) * widths[widest];
+            if (best.empty() || candidate >= bestWidth)
+            {
+                bestWidth = candidate;
+                best = largest.Left(place) + digits[d] +
+                       wxString(digits[widest], places - place - 1);
+            }
+        }
+        prefixWidth += widths[limit];
+    }
+    return best.empty() || prefixWidth >= bestWidth ? largest : best;
+}

@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // Reads `text` the way a C library's strtoul does in 32 bits, and accepts it
@@ -22,5 +23,13 @@ wxString FormatDecimal(std::uint32_t value);
 wxString FormatHex(std::uint32_t value);
 // All significant bits, most significant first; "0" for zero.
 wxString FormatBinary(std::uint32_t value);
+
+// Of the texts that FormatDecimal (base 10), FormatHex (base 16) or
+// FormatBinary (base 2) give, the widest when each character is as wide as
+// `width` says. In a proportional font the largest value's text need not be
+// the widest: '1' can be narrower than '0', and 'F' narrower than 'D'. Of
+// texts equally wide, the one of the largest value. `base` is 2, 10 or 16
+// (2 to 16 work).
+wxString WidestNumberText(int base, const std::function<int(wxUniChar)>& width);
 
 #endif

@@ -6,8 +6,10 @@
 
 // A single-line field with the number fields' identifier, empty, that
 // reports Enter. It never cuts what is put into it. Its width is the
-// toolkit's default; its height is the native control's own for the
-// theme's font (TextFieldTakesNativeHeight says where wx's is not).
+// toolkit's default, but at least that of the widest decimal and hex number
+// in the field's own font with the field's frame around it; its height is
+// the native control's own for the theme's font (TextFieldTakesNativeHeight
+// says where wx's is not).
 class NumberField : public wxTextCtrl
 {
 public:

@@ -36,6 +36,12 @@ wxIconBundle TallywickIcons();
 // the minimum as it is given.
 void KeepMinimumSize(wxTopLevelWindow& window);
 
+// Where the toolkit draws the title bar itself (GTK on Wayland), gives it
+// the desktop's own button layout, less the buttons that the window's style
+// forbids, and follows the desktop's setting when it changes. Where the
+// window manager draws the title bar (Windows, X11), it does nothing.
+void FollowDesktopTitleBar(wxTopLevelWindow& window);
+
 // The Latin character that some group of the active keyboard layout puts on
 // the physical key of `event`, as a key code (letters in upper case); when
 // no group has one there, the character of the key in that place on a US
@@ -73,6 +79,15 @@ bool CanHoldClipboardPaste(const wxTextCtrl& field);
 // height comes out short of GTK's own, and the top and bottom of the digits
 // are cut, the more the larger the font).
 bool TextFieldTakesNativeHeight();
+
+// How wide `field` draws `text` on one line, in the field's own font.
+int TextWidthInField(const wxTextCtrl& field, const wxString& text);
+
+// What a single-line `field` takes beside its text: on GTK the entry's
+// margin, border and padding as the theme gives them; on Windows all of the
+// edit control outside the rectangle it draws its text in (border and
+// margins), and the caret after the last character.
+int TextFieldFrameWidth(const wxTextCtrl& field);
 
 // While one of these exists, the first dialog owned by `owner` that is shown
 // is put right where the native box gets it wrong. On GTK, a message box is

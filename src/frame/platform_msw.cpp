@@ -29,6 +29,9 @@ wxIconBundle TallywickIcons()
 // Windows keeps a window's minimum size as it is given.
 void KeepMinimumSize(wxTopLevelWindow& /* window */) {}
 
+// The title bar is the system's, drawn to its own layout.
+void FollowDesktopTitleBar(wxTopLevelWindow& /* window */) {}
+
 // Key codes are virtual keys, which do not depend on the keyboard layout: a
 // key always comes with its key code.
 int LatinKeyOfPhysicalKey(const wxKeyEvent& /* event */) { return WXK_NONE; }
@@ -46,6 +49,25 @@ bool CanHoldClipboardPaste(const wxTextCtrl& /* field */) { return true; }
 
 // wx's own best size for a text field is the native one.
 bool TextFieldTakesNativeHeight() { return false; }
+
+int TextWidthInField(const wxTextCtrl& field, const wxString& text)
+{
+    return field.GetTextExtent(text).x;
+}
+
+int TextFieldFrameWidth(const wxTextCtrl& field)
+{
+    // The control draws its text in its formatting rectangle, which lies
+    // inside its border and margins (and under Wine a pixel further in than
+    // the margins alone say).
+    RECT area{};
+    ::SendMessageW(field.GetHWND(), EM_GETRECT, 0,
+                   reinterpret_cast<LPARAM>(&area));
+    DWORD caret = 1;
+    ::SystemParametersInfoW(SPI_GETCARETWIDTH, 0, &caret, 0);
+    return field.GetSize().x - static_cast<int>(area.right - area.left) +
+           static_cast<int>(caret);
+}
 
 // The dialog guard: a dialog that opens partly off screen is moved into its
 // monitor's work area, through a hook on the GUI thread's window messages.

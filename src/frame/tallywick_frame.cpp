@@ -37,6 +37,7 @@ TallywickFrame::TallywickFrame(const wxString& title, const wxPoint& pos,
     : wxFrame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE)
 {
     SetIcons(TallywickIcons());
+    FollowDesktopTitleBar(*this);
     CreateMenus();
 
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,

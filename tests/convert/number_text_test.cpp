@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -260,6 +261,112 @@ TEST(FormatTest, RoundTripsAndMatchesPrintf)
                          (random() % 32));
     for (std::uint32_t v : values)
         ASSERT_EQ(reference::FormatFault(v), "") << "value " << v;
+}
+
+// Character widths for WidestNumberText: `narrow` and `wide` are the
+// exceptions to a width of 8 (as a proportional font's '1' and 'D').
+struct WidestCase
+{
+    const char* font;
+    int base;
+    std::string narrow;
+    std::string wide;
+    const char* expected;
+};
+
+int CaseWidth(const WidestCase& c, wxUniChar digit)
+{
+    const auto ch = static_cast<char>(digit.GetValue());
+    if (c.wide.find(ch) != std::string::npos)
+        return 10;
+    return c.narrow.find(ch) != std::string::npos ? 5 : 8;
+}
+
+int TextWidth(const wxString& text, const std::function<int(wxUniChar)>& width)
+{
+    int sum = 0;
+    for (const wxUniChar c : text)
+        sum += width(c);
+    return sum;
+}
+
+TEST(WidestNumberTextTest, WidestTextOfAnyValue)
+{
+    const WidestCase cases[] = {
+        // Digits all alike: the largest value's text.
+        {"tabular", 10, "", "", "4294967295"},
+        {"tabular", 16, "", "", "FFFFFFFF"},
+        {"tabular", 2, "", "", "11111111111111111111111111111111"},
+        // A wide digit fills every place after a leading 3, or the
+        // leading place too where it can lead.
+        {"wide 9", 10, "", "9", "3999999999"},
+        {"wide 5", 10, "", "5", "3555555555"},
+        {"wide 3", 10, "", "3", "3333333333"},
+        // Of equally wide texts, the larger value's.
+        {"wide 0", 10, "", "0", "4000000000"},
+        {"narrow 1 and 2", 10, "12", "", "4099999999"},
+        {"narrow 4", 10, "4", "", "3999999999"},
+        {"wide D", 16, "", "D", "DDDDDDDD"},
+        {"narrow F", 16, "F", "", "EEEEEEEE"},
+        {"narrow 1", 2, "1", "0", "10000000000000000000000000000000"},
+    };
+    for (const WidestCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.font) + ", base " + std::to_string(c.base));
+        const auto width = [&](wxUniChar digit) { return CaseWidth(c, digit); };
+        EXPECT_EQ(WidestNumberText(c.base, width), c.expected);
+    }
+}
+
+// Whatever the widths, the text is one a value gives, and no value's text
+// is wider: random widths against every value's text of random values and
+// of each value that is one digit off the result.
+TEST(WidestNumberTextTest, NoValueIsWider)
+{
+    std::mt19937 random(20270104);
+    for (int round = 0; round < 200; ++round)
+    {
+        std::vector<int> widths(16);
+        for (int& w : widths)
+            w = 1 + static_cast<int>(random() % 20);
+        const auto width = [&](wxUniChar digit)
+        {
+            const auto c = digit.GetValue();
+            return widths[c <= '9' ? c - '0' : c - 'A' + 10];
+        };
+        for (int base : {10, 16, 2})
+        {
+            SCOPED_TRACE("round " + std::to_string(round) + ", base " +
+                         std::to_string(base));
+            const wxString widest = WidestNumberText(base, width);
+            const auto value = ParseNumber(widest, base);
+            ASSERT_TRUE(value) << widest;
+            const auto format = base == 10   ? FormatDecimal
+                                : base == 16 ? FormatHex
+                                             : FormatBinary;
+            ASSERT_EQ(format(*value), widest);
+            const int most = TextWidth(widest, width);
+            std::vector<std::uint32_t> others{0, kMax};
+            for (int i = 0; i < 2000; ++i)
+                others.push_back(static_cast<std::uint32_t>(random()) >>
+                                 (random() % 8));
+            for (size_t place = 0; place < widest.size(); ++place)
+            {
+                for (int d = 0; d < base; ++d)
+                {
+                    wxString other = widest;
+                    other[place] = "0123456789ABCDEF"[d];
+                    if (const auto v = ParseNumber(other, base))
+                        others.push_back(*v);
+                }
+            }
+            for (std::uint32_t other : others)
+            {
+                ASSERT_LE(TextWidth(format(other), width), most)
+                    << format(other) << " is wider than " << widest;
+            }
+        }
+    }
 }
 
 // Texts made from the characters that matter to a scanner, so that blanks,

@@ -33,6 +33,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -488,6 +490,30 @@ TEST_F(DesktopTest, ShowsEveryControlWholeInsideTheClientArea)
         EXPECT_EQ(std::atoi(rowScale),
                   gtk_widget_get_scale_factor(Frame()->GetHandle()));
     }
+    // So must its font, and a named family must be the one drawn: Pango
+    // stands another in for a family the machine does not have.
+    if (const char* rowFont = std::getenv("TALLYWICK_ROW_FONT"))
+    {
+        PangoContext* pango = gtk_widget_get_pango_context(
+            GTK_WIDGET(Field(SourceField_Decimal)->GetHandle()));
+        const PangoFontDescription* asked =
+            pango_context_get_font_description(pango);
+        gchar* askedName = pango_font_description_to_string(asked);
+        PangoFont* font = pango_context_load_font(pango, asked);
+        ASSERT_NE(nullptr, font);
+        PangoFontDescription* drawn = pango_font_describe(font);
+        const std::string family = pango_font_description_get_family(asked);
+        std::printf("[ desktop  ] field font %s, drawn in %s\n", askedName,
+                    pango_font_description_get_family(drawn));
+        EXPECT_STREQ(rowFont, askedName);
+        if (family != "Sans" && family != "Serif" && family != "Monospace")
+        {
+            EXPECT_EQ(family, pango_font_description_get_family(drawn));
+        }
+        pango_font_description_free(drawn);
+        g_object_unref(font);
+        g_free(askedName);
+    }
     // The client area is what wx reports, and the panel fills it.
     EXPECT_EQ(wxSize(layout.client.x, layout.client.y),
               Frame()->GetClientSize());
@@ -723,13 +749,14 @@ std::string ReadFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The built program, started with the environment of the test and these
-// variables besides; its stderr goes to a file. Ended when it goes out of
-// scope.
+// The built program (or another), started with the environment of the test
+// and these variables besides; its stderr goes to a file. Ended when it goes
+// out of scope, unless it has ended by then.
 class RunningProgram
 {
 public:
-    explicit RunningProgram(const std::vector<std::string>& extraEnvironment)
+    explicit RunningProgram(const std::vector<std::string>& extraEnvironment,
+                            const char* executable = TALLYWICK_EXECUTABLE)
     {
         char path[] = "/tmp/tallywick-desktop-test-XXXXXX";
         const int fd = mkstemp(path);
@@ -745,15 +772,15 @@ public:
         for (const std::string& variable : extraEnvironment)
             environment.push_back(const_cast<char*>(variable.c_str()));
         environment.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(TALLYWICK_EXECUTABLE), nullptr};
+        char* argv[] = {const_cast<char*>(executable), nullptr};
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_adddup2(&files, fd, 2);
-        if (posix_spawn(&m_pid, TALLYWICK_EXECUTABLE, &files, nullptr, argv,
+        if (posix_spawn(&m_pid, executable, &files, nullptr, argv,
                         environment.data()) != 0)
         {
             m_pid = -1;
-            ADD_FAILURE() << "cannot start " << TALLYWICK_EXECUTABLE;
+            ADD_FAILURE() << "cannot start " << executable;
         }
         posix_spawn_file_actions_destroy(&files);
         close(fd);
@@ -761,7 +788,7 @@ public:
 
     ~RunningProgram()
     {
-        if (m_pid > 0)
+        if (m_pid > 0 && !m_status)
         {
             kill(m_pid, SIGTERM);
             waitpid(m_pid, nullptr, 0);
@@ -775,8 +802,39 @@ public:
     pid_t Pid() const { return m_pid; }
     std::string Stderr() const { return ReadFile(m_stderrPath); }
 
+    // Ends it, unless it has ended.
+    void End()
+    {
+        if (m_pid <= 0 || m_status)
+            return;
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_status = status;
+    }
+
+    // Its exit status, once it has ended by itself (-1 if by a signal), within
+    // 10 seconds.
+    std::optional<int> ExitStatus()
+    {
+        WaitUntil(
+            [this]
+            {
+                int status = 0;
+                if (!m_status && m_pid > 0 &&
+                    waitpid(m_pid, &status, WNOHANG) == m_pid)
+                    m_status = status;
+                return m_status.has_value();
+            },
+            10000);
+        if (!m_status)
+            return std::nullopt;
+        return WIFEXITED(*m_status) ? WEXITSTATUS(*m_status) : -1;
+    }
+
 private:
     pid_t m_pid = -1;
+    std::optional<int> m_status;
     std::string m_stderrPath;
 };
 
@@ -1006,6 +1064,82 @@ public:
         return name;
     }
 
+    // Whether the object has the state (ATSPI_STATE_...).
+    bool Has(const Object& object, AtspiStateType state)
+    {
+        bool has = false;
+        if (GVariant* reply = Call(object, "org.a11y.atspi.Accessible",
+                                   "GetState", nullptr, "(au)"))
+        {
+            GVariantIter* iter = nullptr;
+            g_variant_get(reply, "(au)", &iter);
+            guint32 bits = 0;
+            const auto index = static_cast<guint32>(state);
+            for (guint32 word = 0; g_variant_iter_next(iter, "u", &bits);
+                 ++word)
+                has |= word == index / 32 && (bits >> (index % 32) & 1) != 0;
+            g_variant_iter_free(iter);
+            g_variant_unref(reply);
+        }
+        return has;
+    }
+
+    // The text an object holds.
+    std::string Text(const Object& object)
+    {
+        std::string text;
+        if (GVariant* reply = Call(object, "org.a11y.atspi.Text", "GetText",
+                                   g_variant_new("(ii)", 0, -1), "(s)"))
+        {
+            const gchar* value = nullptr;
+            g_variant_get(reply, "(&s)", &value);
+            text = value;
+            g_variant_unref(reply);
+        }
+        return text;
+    }
+
+    // Replaces an editable object's text, as a screen reader's user can.
+    bool SetText(const Object& object, const std::string& text)
+    {
+        return Succeeds(Call(object, "org.a11y.atspi.EditableText",
+                             "SetTextContents",
+                             g_variant_new("(s)", text.c_str()), "(b)"));
+    }
+
+    // Puts the object's text cursor before the character at `offset`.
+    bool SetCaret(const Object& object, int offset)
+    {
+        return Succeeds(Call(object, "org.a11y.atspi.Text", "SetCaretOffset",
+                             g_variant_new("(i)", offset), "(b)"));
+    }
+
+    // Does the object's first action (a button's click).
+    bool DoFirstAction(const Object& object)
+    {
+        return Succeeds(Call(object, "org.a11y.atspi.Action", "DoAction",
+                             g_variant_new("(i)", 0), "(b)"));
+    }
+
+    // Where the object is in its window, which Wayland reports too.
+    std::optional<wxRect> Extents(const Object& object)
+    {
+        return Rect(Call(object, "org.a11y.atspi.Component", "GetExtents",
+                         g_variant_new("(u)", ATSPI_COORD_TYPE_WINDOW),
+                         "((iiii))"),
+                    "((iiii))");
+    }
+
+    // Where the character at `offset` of the object's text is drawn, in
+    // the same coordinates.
+    std::optional<wxRect> CharacterExtents(const Object& object, int offset)
+    {
+        return Rect(Call(object, "org.a11y.atspi.Text", "GetCharacterExtents",
+                         g_variant_new("(iu)", offset, ATSPI_COORD_TYPE_WINDOW),
+                         "(iiii)"),
+                    "(iiii)");
+    }
+
     // The objects with `role` under `root`, in the tree's order.
     std::vector<Object> WithRole(const Object& root, guint32 role,
                                  int depth = 0)
@@ -1026,6 +1160,30 @@ public:
 
 private:
     static constexpr int kTimeoutMs = 5000;
+
+    static bool Succeeds(GVariant* reply)
+    {
+        gboolean done = FALSE;
+        if (reply)
+        {
+            g_variant_get(reply, "(b)", &done);
+            g_variant_unref(reply);
+        }
+        return done != FALSE;
+    }
+
+    static std::optional<wxRect> Rect(GVariant* reply, const char* type)
+    {
+        if (!reply)
+            return std::nullopt;
+        gint32 x = 0;
+        gint32 y = 0;
+        gint32 width = 0;
+        gint32 height = 0;
+        g_variant_get(reply, type, &x, &y, &width, &height);
+        g_variant_unref(reply);
+        return wxRect(x, y, width, height);
+    }
 
     GVariant* Call(const Object& object, const char* interface,
                    const char* method, GVariant* args, const char* replyType)
@@ -1113,6 +1271,629 @@ TEST(DesktopProgramTest, ScreenReadersGetTheFieldsAndTheAboutBoxByName)
         10000))
         << "no window named \"About Tallywick\"; the program's windows: "
         << ::testing::PrintToString(windows);
+}
+
+// Physical keys, numbered as Linux numbers them (linux/input-event-codes.h);
+// an X server's key codes are these plus 8.
+constexpr guint32 kKeyEscape = 1;
+constexpr guint32 kKeyReturn = 28;
+constexpr guint32 kKeyCtrl = 29;
+constexpr guint32 kKeyA = 30;
+constexpr guint32 kKeyShift = 42;
+constexpr guint32 kKeyX = 45;
+constexpr guint32 kKeyAlt = 56;
+constexpr guint32 kKeyF10 = 68;
+constexpr guint32 kKeyRight = 106;
+
+// A keyboard that presses keys as a user's does, for whichever window has
+// the keyboard focus: through XTest on X11, through a virtual keyboard of
+// mutter's remote desktop (org.gnome.Mutter.RemoteDesktop) on mutter's
+// Wayland, and none on other compositors. It stays on the seat while it
+// lives: taking it away takes the windows' keyboard focus with it.
+class Keyboard
+{
+public:
+    Keyboard()
+    {
+        if (OnX11())
+        {
+            m_x11 = true;
+            return;
+        }
+        m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (!m_bus)
+            return;
+        GVariant* reply = g_dbus_connection_call_sync(
+            m_bus, kService, kPath, kService, "CreateSession", nullptr,
+            G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, kTimeoutMs, nullptr,
+            nullptr);
+        if (!reply)
+            return;
+        const gchar* session = nullptr;
+        g_variant_get(reply, "(&o)", &session);
+        m_session = session;
+        g_variant_unref(reply);
+        if (!CallSession("Start", nullptr))
+        {
+            m_session.clear();
+            return;
+        }
+        // The virtual keyboard joins the seat with its first key, which no
+        // window gets.
+        Press({kKeyShift});
+    }
+    ~Keyboard()
+    {
+        if (!m_session.empty())
+            CallSession("Stop", nullptr);
+        if (m_bus)
+            g_object_unref(m_bus);
+    }
+    Keyboard(const Keyboard&) = delete;
+    Keyboard& operator=(const Keyboard&) = delete;
+
+    bool Exists() const { return m_x11 || !m_session.empty(); }
+
+    // Presses the keys in order and releases them in reverse.
+    void Press(std::initializer_list<guint32> keys)
+    {
+        for (guint32 key : keys)
+            Key(key, true);
+        for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+            Key(*key, false);
+#ifdef GDK_WINDOWING_X11
+        if (m_x11)
+            XSync(XDisplay(), False);
+#endif
+    }
+
+private:
+    static constexpr const char* kService = "org.gnome.Mutter.RemoteDesktop";
+    static constexpr const char* kPath = "/org/gnome/Mutter/RemoteDesktop";
+    static constexpr int kTimeoutMs = 10000;
+
+    void Key(guint32 key, bool pressed)
+    {
+#ifdef GDK_WINDOWING_X11
+        if (m_x11)
+        {
+            XTestFakeKeyEvent(XDisplay(), key + 8, pressed, CurrentTime);
+            return;
+        }
+#endif
+        CallSession("NotifyKeyboardKeycode",
+                    g_variant_new("(ub)", key, gboolean{pressed}));
+    }
+
+    bool CallSession(const char* method, GVariant* args)
+    {
+        GVariant* reply = g_dbus_connection_call_sync(
+            m_bus, kService, m_session.c_str(),
+            "org.gnome.Mutter.RemoteDesktop.Session", method, args, nullptr,
+            G_DBUS_CALL_FLAGS_NONE, kTimeoutMs, nullptr, nullptr);
+        if (reply)
+            g_variant_unref(reply);
+        return reply != nullptr;
+    }
+
+    bool m_x11 = false;
+    GDBusConnection* m_bus = nullptr;
+    std::string m_session;
+};
+
+// A program's windows as a screen reader finds them.
+struct ProgramWindows
+{
+    AccessibilityBus::Object app;
+    AccessibilityBus::Object frame;
+};
+
+// The application and main window of the program at `pid`, once it has
+// shown it: 10 seconds at most.
+std::optional<ProgramWindows> WaitForFrame(AccessibilityBus& atspi, pid_t pid)
+{
+    std::optional<AccessibilityBus::Object> app;
+    std::optional<ProgramWindows> found;
+    WaitUntil(
+        [&]
+        {
+            if (!app)
+                app = atspi.ApplicationOf(pid);
+            if (!app)
+                return false;
+            for (const auto& window : atspi.Children(*app))
+            {
+                if (atspi.Role(window) == ATSPI_ROLE_FRAME &&
+                    atspi.Has(window, ATSPI_STATE_SHOWING))
+                    found = ProgramWindows{*app, window};
+            }
+            return found.has_value();
+        },
+        10000);
+    return found;
+}
+
+// The title bar's contents from left to right as a person sees them: each
+// button's name, "icon" for the window's icon, "[title]" for the title.
+// Empty where the window manager draws the title bar.
+std::string TitleBar(AccessibilityBus& atspi,
+                     const AccessibilityBus::Object& frame)
+{
+    const std::string title = atspi.Name(frame);
+    for (const auto& bar : atspi.Children(frame))
+    {
+        if (atspi.Role(bar) != ATSPI_ROLE_PANEL)
+            continue;
+        std::vector<std::pair<int, std::string>> parts;
+        bool hasTitle = false;
+        const std::function<void(const AccessibilityBus::Object&, int)>
+            collect = [&](const AccessibilityBus::Object& object, int depth)
+        {
+            for (const auto& child : atspi.Children(object))
+            {
+                if (!atspi.Has(child, ATSPI_STATE_SHOWING))
+                    continue;
+                const guint32 role = atspi.Role(child);
+                std::string part;
+                if (role == ATSPI_ROLE_PUSH_BUTTON)
+                    part = atspi.Name(child);
+                else if (role == ATSPI_ROLE_ICON)
+                    part = "icon";
+                else if (role == ATSPI_ROLE_LABEL && atspi.Name(child) == title)
+                    part = "[title]";
+                if (!part.empty())
+                {
+                    hasTitle |= part == "[title]";
+                    parts.emplace_back(
+                        atspi.Extents(child).value_or(wxRect()).x, part);
+                }
+                if (depth < 3)
+                    collect(child, depth + 1);
+            }
+        };
+        collect(bar, 0);
+        if (!hasTitle)
+            continue;
+        std::sort(parts.begin(), parts.end());
+        std::string text;
+        for (const auto& part : parts)
+            text += (text.empty() ? "" : " ") + part.second;
+        return text;
+    }
+    return "";
+}
+
+// Sets GNOME's button layout in the row's private settings, where GTK on
+// Wayland reads it, running programs included. False, and nothing changed,
+// where the row has no private settings (a user's own are never touched) or
+// no GNOME schemas.
+bool SetButtonLayout(const char* layout)
+{
+    const char* backend = std::getenv("GSETTINGS_BACKEND");
+    if (!backend || std::strcmp(backend, "keyfile") != 0)
+        return false;
+    const char* const id = "org.gnome.desktop.wm.preferences";
+    GSettingsSchemaSource* schemas = g_settings_schema_source_get_default();
+    GSettingsSchema* schema =
+        schemas ? g_settings_schema_source_lookup(schemas, id, TRUE) : nullptr;
+    if (!schema)
+        return false;
+    g_settings_schema_unref(schema);
+    GSettings* settings = g_settings_new(id);
+    const bool set = g_settings_set_string(settings, "button-layout", layout);
+    g_settings_sync();
+    g_object_unref(settings);
+    return set;
+}
+
+// The title bar under GNOME's default layout and under another, as the
+// program opens with it and when it changes while the program runs: the
+// same buttons in the same places as a plain GTK window's. Under an X11
+// window manager, neither has a title bar of its own.
+TEST(DesktopProgramTest, TitleBarHasThePlainGtkWindowsButtons)
+{
+    AccessibilityBus atspi;
+    ASSERT_TRUE(atspi.IsConnected()) << "no accessibility bus";
+    const char* const layouts[] = {"appmenu:close", "close,minimize:"};
+    const bool canSet = SetButtonLayout(layouts[0]);
+    if (!canSet)
+        std::printf("[ desktop  ] no private GNOME settings on this row: its "
+                    "own button layout alone\n");
+    for (size_t i = 0; i < (canSet ? 2u : 1u); ++i)
+    {
+        SCOPED_TRACE(canSet ? layouts[i] : "the row's own layout");
+        ASSERT_TRUE(!canSet || SetButtonLayout(layouts[i]));
+        RunningProgram program({});
+        RunningProgram plain({}, TALLYWICK_PLAIN_GTK_WINDOW);
+        const auto programWindows = WaitForFrame(atspi, program.Pid());
+        const auto plainWindows = WaitForFrame(atspi, plain.Pid());
+        ASSERT_TRUE(programWindows) << "the program showed no window";
+        ASSERT_TRUE(plainWindows) << "the plain GTK window did not show";
+        std::string programBar;
+        std::string plainBar;
+        // Until neither has changed over three looks a tenth of a second
+        // apart (GTK makes the buttons anew on each change) and `ready`
+        // holds; ten seconds at most.
+        const auto settle = [&](const std::function<bool()>& ready)
+        {
+            int steady = 0;
+            WaitUntil(
+                [&]
+                {
+                    RunEventLoopFor(100);
+                    const std::string programNow =
+                        TitleBar(atspi, programWindows->frame);
+                    const std::string plainNow =
+                        TitleBar(atspi, plainWindows->frame);
+                    steady = programNow == programBar && plainNow == plainBar
+                                 ? steady + 1
+                                 : 0;
+                    programBar = programNow;
+                    plainBar = plainNow;
+                    return steady >= 3 && ready();
+                },
+                10000);
+        };
+        // GTK's own title bar is there from the first frame on.
+        settle([&] { return OnX11() || !plainBar.empty(); });
+        std::printf("[ desktop  ] title bar \"%s\", a plain GTK window's "
+                    "\"%s\"\n",
+                    programBar.c_str(), plainBar.c_str());
+        EXPECT_EQ(programBar, plainBar);
+
+        // GTK on X11 reads no GNOME settings.
+        if (!canSet || OnX11())
+            continue;
+        const char* other = layouts[1 - i];
+        ASSERT_TRUE(SetButtonLayout(other));
+        const std::string plainBefore = plainBar;
+        settle([&] { return plainBar != plainBefore; });
+        EXPECT_NE(plainBar, plainBefore)
+            << "the plain GTK window did not follow the change to " << other;
+        std::printf("[ desktop  ] changed to %s: \"%s\", a plain GTK "
+                    "window's \"%s\"\n",
+                    other, programBar.c_str(), plainBar.c_str());
+        EXPECT_EQ(programBar, plainBar) << "after the change to " << other;
+    }
+}
+
+// The lines of `text` that are wx's debug messages.
+std::string DebugLines(const std::string& text)
+{
+    std::istringstream lines(text);
+    std::string found;
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.find("Debug: ") != std::string::npos)
+            found += line + "\n";
+    }
+    return found;
+}
+
+// GTK's warnings and criticals in `text`, each as its level and message
+// without the program's name, the time or any address.
+std::vector<std::string> GtkComplaintMessages(const std::string& text)
+{
+    const std::regex stamp(R"re(^.*(Gtk-[A-Z]+) \*\*: [0-9:.]+: )re");
+    const std::regex address("0x[0-9a-f]+");
+    std::istringstream lines(GtkComplaints(text));
+    std::vector<std::string> messages;
+    for (std::string line; std::getline(lines, line);)
+        messages.push_back(std::regex_replace(
+            std::regex_replace(line, stamp, "$1: "), address, "0x..."));
+    return messages;
+}
+
+// Opens the first menu with F10 and the next with Right, closes them with
+// Escape, opens the About box (a plain GTK window: its message box) with
+// Ctrl+A and closes it with Enter, then ends the program with Alt+X: each
+// step once the last has shown. Without a keyboard the window only opens,
+// and is ended.
+void GoThroughMenusAndTheBox(AccessibilityBus& atspi, Keyboard& keyboard,
+                             RunningProgram& program)
+{
+    const auto windows = WaitForFrame(atspi, program.Pid());
+    ASSERT_TRUE(windows) << "no window showed";
+    if (!keyboard.Exists())
+    {
+        program.End();
+        return;
+    }
+    const auto focusTheWindow = [&]
+    {
+#ifdef GDK_WINDOWING_X11
+        if (OnX11())
+        {
+            const auto window = WaitForClientWindow(program.Pid());
+            ASSERT_TRUE(window) << "no window on the X display";
+            XSetInputFocus(XDisplay(), *window, RevertToPointerRoot,
+                           CurrentTime);
+            XSync(XDisplay(), False);
+        }
+#endif
+        ASSERT_TRUE(WaitUntil(
+            [&] { return atspi.Has(windows->frame, ATSPI_STATE_ACTIVE); }))
+            << "the window never became the active one";
+    };
+    const auto showingItems = [&]
+    {
+        std::vector<std::string> names;
+        for (const auto& item :
+             atspi.WithRole(windows->frame, ATSPI_ROLE_MENU_ITEM))
+        {
+            if (atspi.Has(item, ATSPI_STATE_SHOWING))
+                names.push_back(atspi.Name(item));
+        }
+        return names;
+    };
+    const auto boxes = [&]
+    {
+        std::vector<AccessibilityBus::Object> found;
+        for (const auto& window : atspi.Children(windows->app))
+        {
+            const guint32 role = atspi.Role(window);
+            if (role == ATSPI_ROLE_ALERT || role == ATSPI_ROLE_DIALOG)
+                found.push_back(window);
+        }
+        return found;
+    };
+
+    focusTheWindow();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    keyboard.Press({kKeyF10});
+    std::vector<std::string> first;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            first = showingItems();
+            return !first.empty();
+        }))
+        << "F10 opened no menu";
+    std::printf("[ desktop  ] F10 showed %s\n",
+                ::testing::PrintToString(first).c_str());
+    keyboard.Press({kKeyRight});
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            const auto now = showingItems();
+            return !now.empty() && now != first;
+        }))
+        << "Right did not open the next menu";
+    keyboard.Press({kKeyEscape});
+    ASSERT_TRUE(WaitUntil([&] { return showingItems().empty(); }))
+        << "Escape did not close the menu";
+
+    focusTheWindow();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    keyboard.Press({kKeyCtrl, kKeyA});
+    std::vector<AccessibilityBus::Object> box;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            // On X11 keys reach a modal box through GTK's grab, also
+            // where no window manager gives it the focus.
+            box = boxes();
+            return !box.empty() &&
+                   atspi.Has(box.front(), OnX11() ? ATSPI_STATE_SHOWING
+                                                  : ATSPI_STATE_ACTIVE);
+        }))
+        << "Ctrl+A opened no box";
+    std::printf("[ desktop  ] Ctrl+A showed \"%s\"\n",
+                atspi.Name(box.front()).c_str());
+    keyboard.Press({kKeyReturn});
+    ASSERT_TRUE(WaitUntil([&] { return boxes().empty(); }))
+        << "Enter did not close the box";
+
+    focusTheWindow();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    keyboard.Press({kKeyAlt, kKeyX});
+    EXPECT_EQ(program.ExitStatus(), 0);
+}
+
+// Nothing on the terminal that a user should not see, through the menus
+// and the About box: none of wx's debug messages (a Debug build of the
+// program keeps them), and no GTK warning or critical beyond those a plain
+// GTK window prints going through the same.
+TEST(DesktopProgramTest, PrintsNoMoreThanPlainGtkThroughTheMenusAndTheAboutBox)
+{
+    AccessibilityBus atspi;
+    ASSERT_TRUE(atspi.IsConnected()) << "no accessibility bus";
+    // On the seat before the windows map, as a real one would be.
+    Keyboard keyboard;
+    if (!keyboard.Exists())
+        std::printf("[ desktop  ] no keyboard on this desktop (weston's "
+                    "headless seat has none): the windows open and end "
+                    "alone\n");
+    std::string printed[2];
+    const char* const executables[] = {TALLYWICK_EXECUTABLE,
+                                       TALLYWICK_PLAIN_GTK_WINDOW};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i == 0 ? "the program" : "the plain GTK window");
+        RunningProgram program({}, executables[i]);
+        GoThroughMenusAndTheBox(atspi, keyboard, program);
+        if (HasFatalFailure())
+            return;
+        printed[i] = program.Stderr();
+    }
+    if (!TALLYWICK_PROGRAM_KEEPS_DEBUG_LOG)
+    {
+        EXPECT_EQ(DebugLines(printed[0]), "")
+            << "the program printed debug messages";
+    }
+    std::vector<std::string> plains = GtkComplaintMessages(printed[1]);
+    std::string beyond;
+    for (const std::string& message : GtkComplaintMessages(printed[0]))
+    {
+        const auto same = std::find(plains.begin(), plains.end(), message);
+        if (same != plains.end())
+            plains.erase(same);
+        else
+            beyond += message + "\n";
+    }
+    EXPECT_EQ(beyond, "") << "GTK complained about the program more than "
+                             "about a plain GTK window, which printed:\n"
+                          << GtkComplaints(printed[1]);
+}
+
+// A field's text as a person sees it, over AT-SPI: where the field is, and
+// where its first and last characters are drawn.
+struct ShownText
+{
+    std::string text;
+    wxRect field;
+    wxRect first;
+    wxRect last;
+};
+
+std::ostream& operator<<(std::ostream& os, const ShownText& shown)
+{
+    return os << '"' << shown.text << "\" in a field at " << shown.field.x
+              << "," << shown.field.y << " " << shown.field.width << "x"
+              << shown.field.height << ": first character at " << shown.first.x
+              << "," << shown.first.y << " " << shown.first.width << "x"
+              << shown.first.height << ", last at " << shown.last.x << ","
+              << shown.last.y << " " << shown.last.width << "x"
+              << shown.last.height;
+}
+
+std::optional<ShownText> Shown(AccessibilityBus& atspi,
+                               const AccessibilityBus::Object& field)
+{
+    ShownText shown;
+    shown.text = atspi.Text(field);
+    const auto extents = atspi.Extents(field);
+    const auto first = atspi.CharacterExtents(field, 0);
+    const auto last =
+        atspi.CharacterExtents(field, static_cast<int>(shown.text.size()) - 1);
+    if (shown.text.empty() || !extents || !first || !last)
+        return std::nullopt;
+    shown.field = *extents;
+    shown.first = *first;
+    shown.last = *last;
+    return shown;
+}
+
+// The widest decimal and hex values, typed in each of their fields and
+// converted with the button: each shows whole in its field, its first and
+// last digits inside the field, its text where a one-digit text starts (not
+// scrolled, so nothing is cut on the left) and clear of the field's right
+// edge by as much as of its left. A cut number reads as another number.
+// Through AT-SPI alone, as a screen reader sees the program, so that it
+// holds on Wayland, which takes no simulated keys.
+TEST(DesktopProgramTest, ShowsTheWidestNumbersWhole)
+{
+    AccessibilityBus atspi;
+    ASSERT_TRUE(atspi.IsConnected()) << "no accessibility bus";
+    RunningProgram program({});
+    std::optional<AccessibilityBus::Object> app;
+    std::vector<AccessibilityBus::Object> fields;
+    std::optional<AccessibilityBus::Object> convert;
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            if (!app)
+                app = atspi.ApplicationOf(program.Pid());
+            if (!app)
+                return false;
+            fields = atspi.WithRole(*app, ATSPI_ROLE_TEXT);
+            for (const auto& button :
+                 atspi.WithRole(*app, ATSPI_ROLE_PUSH_BUTTON))
+            {
+                if (atspi.Name(button) == "Convert")
+                    convert = button;
+            }
+            // Laid out: the fields have their size on the screen.
+            const auto extents =
+                fields.size() == 3 ? atspi.Extents(fields[0]) : std::nullopt;
+            return convert && extents && extents->width > 1;
+        },
+        10000))
+        << "the program's fields and button did not reach AT-SPI";
+    ASSERT_EQ(fields.size(), 3u);
+    ASSERT_TRUE(convert);
+
+    // The widest values, and the widest texts of fonts whose digits differ
+    // in width: Cantarell's 0 and 9 are wider than its 1, 2 and 3, and most
+    // fonts' D is wider than their F.
+    struct WidestCase
+    {
+        size_t source;
+        std::vector<std::string> texts; // Decimal, Hex, Binary
+    };
+    const WidestCase cases[] = {
+        {0, {"4294967295", "FFFFFFFF", std::string(32, '1')}},
+        {1, {"4294967295", "FFFFFFFF", std::string(32, '1')}},
+        {0, {"4099999999", "F46108FF", "11110100011000010000100011111111"}},
+        {1, {"3722304989", "DDDDDDDD", "11011101110111011101110111011101"}},
+    };
+    const char* const names[] = {"Decimal", "Hex"};
+    // Converts `text` from field `source` and waits until all three fields
+    // show `expected`.
+    const auto convertFrom = [&](size_t source, const std::string& text,
+                                 const std::vector<std::string>& expected)
+    {
+        ASSERT_TRUE(atspi.SetText(fields[source], text));
+        ASSERT_TRUE(atspi.DoFirstAction(*convert));
+        std::vector<std::string> texts;
+        EXPECT_TRUE(WaitUntil(
+            [&]
+            {
+                texts.clear();
+                for (const auto& field : fields)
+                    texts.push_back(atspi.Text(field));
+                return texts == expected;
+            },
+            10000))
+            << "after converting " << text << " the fields show "
+            << ::testing::PrintToString(texts);
+    };
+
+    for (const WidestCase& c : cases)
+    {
+        SCOPED_TRACE(c.texts[c.source] + " converted from the " +
+                     names[c.source] + " field");
+        // Where a text that fits starts: one digit in every field.
+        convertFrom(0, "1", {"1", "1", "1"});
+        std::vector<int> starts;
+        for (size_t f = 0; f < 2; ++f)
+        {
+            const auto one = Shown(atspi, fields[f]);
+            ASSERT_TRUE(one) << names[f] << " field: no extents over AT-SPI";
+            starts.push_back(one->first.x);
+        }
+
+        convertFrom(c.source, c.texts[c.source], c.texts);
+        for (size_t f = 0; f < 2; ++f)
+        {
+            SCOPED_TRACE(names[f] + std::string(" field"));
+            // With the cursor at the end, as after typing, a field whose
+            // text is too long scrolls its start out of sight; with the
+            // cursor at the start it cuts the end.
+            ASSERT_TRUE(
+                atspi.SetCaret(fields[f], static_cast<int>(c.texts[f].size())));
+            RunEventLoopFor(200);
+            const auto shown = Shown(atspi, fields[f]);
+            ASSERT_TRUE(shown) << "no extents over AT-SPI";
+            const wxRect& field = shown->field;
+            const int inset = starts[f] - field.x;
+            std::printf("[ desktop  ] %s field %dx%d: \"%s\" from %d to %d "
+                        "(%d to %d for a whole text)\n",
+                        names[f], field.width, field.height,
+                        shown->text.c_str(), shown->first.x - field.x,
+                        shown->last.GetRight() + 1 - field.x, inset,
+                        field.width - inset);
+            EXPECT_TRUE(field.Contains(shown->first)) << *shown;
+            EXPECT_TRUE(field.Contains(shown->last)) << *shown;
+            EXPECT_EQ(shown->first.x, starts[f])
+                << "the text is scrolled: " << *shown;
+            EXPECT_LE(shown->last.GetRight() + 1 - field.x, field.width - inset)
+                << "the text runs into the field's right side: " << *shown;
+        }
+    }
 }
 
 } // namespace
