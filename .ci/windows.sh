@@ -3,8 +3,9 @@
 # build/windows beside the released tallywick.exe and runs them under Wine
 # (number-step tests against the C runtime, imports, smoke tests at 96 and
 # 144 DPI, pastes); then installs, starts and uninstalls the release's
-# installer and unpacks and starts its zip, as a user would. wxWidgets for
-# Windows comes from the cache outside the clone.
+# installer in each mode and across the two, and unpacks and starts its zip,
+# as a user would. wxWidgets for Windows comes from the cache outside the
+# clone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

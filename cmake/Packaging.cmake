@@ -23,6 +23,13 @@ install(TARGETS tallywick
 # line is the About box's.
 if(WIN32)
     string(REGEX REPLACE "\\\\n.*" "" TALLYWICK_COPYRIGHT "${AboutClosingLines}")
+    # The Start-menu shortcut's description is the summary that the
+    # software centres show.
+    set(_metainfo "${PROJECT_SOURCE_DIR}/data/${TALLYWICK_APP_ID}.metainfo.xml.in")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_metainfo}")
+    file(STRINGS "${_metainfo}" TALLYWICK_SUMMARY REGEX "<summary>")
+    string(REGEX REPLACE ".*<summary>(.*)</summary>.*" "\\1"
+        TALLYWICK_SUMMARY "${TALLYWICK_SUMMARY}")
     configure_file("${PROJECT_SOURCE_DIR}/data/windows/release.nsh.in"
         "${PROJECT_BINARY_DIR}/release.nsh" @ONLY)
 endif()

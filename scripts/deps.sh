@@ -14,11 +14,15 @@ for group in "$@"; do
     # The Build-Depends of debian/control, the one list of what the build
     # needs; apt-get build-dep reads it there.
     build) build_deps=yes ;;
-    # The tests, and the benchmarks that the test build runs once each.
+    # The tests, and the benchmarks that the test build runs once each;
+    # the installed icons are loaded through GTK's icon theme and
+    # gdk-pixbuf's SVG loader from Python.
     test) packages="$packages googletest libgtest-dev xvfb xauth dbus
                    at-spi2-core libatspi2.0-dev pkg-config libgtk-3-dev
                    libx11-dev libxtst-dev
-                   libbenchmark-dev libxdamage-dev xclip" ;;
+                   libbenchmark-dev libxdamage-dev xclip
+                   python3-gi gir1.2-gtk-3.0 librsvg2-common
+                   shared-mime-info hicolor-icon-theme" ;;
     # clang with its sanitizer and libFuzzer runtimes.
     clang) packages="$packages clang libclang-rt-dev" ;;
     # CI's fresh chroots of other Debian releases (.ci/chroot.sh), each

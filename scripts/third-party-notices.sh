@@ -22,6 +22,26 @@ map=$1
 version=$2
 fail() { echo "third-party-notices: $*" >&2; exit 1; }
 
+# Prints LABEL and the words after it, wrapped at 79 columns (Notepad wraps
+# nothing) with the lines after the first under the first word.
+wrap_words() { # wrap_words INDENT LABEL WORDS...
+    local indent=$1 label=$2 line next word
+    shift 2
+    line="$indent$label"
+    next=$(printf '%*s' "${#line}" '')
+    line+=" $1"
+    shift
+    for word in "$@"; do
+        if [ $((${#line} + 1 + ${#word})) -gt 79 ]; then
+            printf '%s\n' "$line"
+            line="$next $word"
+        else
+            line+=" $word"
+        fi
+    done
+    printf '%s\n' "$line"
+}
+
 # What the program takes from each library, by file name.
 purpose() {
     case "$1" in
@@ -310,7 +330,8 @@ for entry in "${components[@]}"; do
     while read -r name; do
         section+="     $name: $(purpose "$name")"$'\n'
     done <<<"$names"
-    section+=$'\n'"   From Debian: $about."$'\n'
+    # shellcheck disable=SC2086 # split into words
+    section+=$'\n'$(wrap_words "   " "From Debian:" $about.)$'\n'
     if [ "$id" = gcc ]; then
         section+=$'\n'"   Copyright:"$'\n'
         section+=$(gcc_copyright_lines | sed 's/^/     /')$'\n'
@@ -336,7 +357,8 @@ for entry in "${components[@]}"; do
         sed '1{/^$/d}' | select_paragraphs "$roots" "$skip" "$copyright")
     [ -n "$paragraphs" ] || fail "no copyright paragraph of $copyright applies"
     while IFS=$'\t' read -r patterns lines licence; do
-        section+=$'\n'"   Files: ${patterns//\\n/ }"$'\n'
+        # shellcheck disable=SC2086 # the patterns are words
+        section+=$'\n'$(set -f; wrap_words "   " "Files:" ${patterns//\\n/ })$'\n'
         section+="     Copyright: ${lines//\\n/$'\n'                }"$'\n'
         licence_refs "$licence" "$copyright"
         section+="     Licence: $refs"$'\n'

@@ -893,10 +893,16 @@ std::optional<Window> ClientWindowOf(pid_t pid, Window parent, int depth = 0)
 std::optional<Window> WaitForClientWindow(pid_t pid)
 {
     std::optional<Window> window;
+    GdkDisplay* display = gdk_display_get_default();
     WaitUntil(
         [&]
         {
+            // Other clients' windows can go between two requests of the walk
+            // (the window manager's own come and go while it starts), and
+            // GDK ends the process on an X error it was not told to expect.
+            gdk_x11_display_error_trap_push(display);
             window = ClientWindowOf(pid, DefaultRootWindow(XDisplay()));
+            gdk_x11_display_error_trap_pop_ignored(display);
             return window.has_value();
         },
         10000);
@@ -1246,7 +1252,11 @@ TEST(DesktopProgramTest, ScreenReadersGetTheFieldsAndTheAboutBoxByName)
     // its window.
     const auto window = WaitForClientWindow(program.Pid());
     ASSERT_TRUE(window) << "the program showed no window";
+    GdkDisplay* display = gdk_display_get_default();
+    gdk_x11_display_error_trap_push(display);
     XSetInputFocus(XDisplay(), *window, RevertToPointerRoot, CurrentTime);
+    ASSERT_EQ(gdk_x11_display_error_trap_pop(display), 0)
+        << "the program's window could not take the focus";
     PressKeysAt({"LCTL", "AC01"});
 #else
     GTEST_SKIP() << "no simulated keys on Wayland to open the About box";
