@@ -137,22 +137,38 @@ unset TALLYWICK_DESKTOP TALLYWICK_FONT TALLYWICK_FONT_FAMILY TALLYWICK_SCALE \
 work=$(mktemp -d)
 desktop_pid=""
 system_bus_pid=""
-# Ends the desktop: asked first, then forced after five seconds. GNOME Shell
-# 43 asked to end dies of SIGSEGV on its way out (in meta_context_destroy),
-# so it is not asked.
+# Ends process PID with SIGNAL, then forced after five seconds; returns
+# once it is gone.
+end_process() {
+    kill -s "$2" "$1" 2>/dev/null || true
+    i=0
+    while kill -0 "$1" 2>/dev/null && [ "$i" -lt 50 ]; do
+        sleep 0.1
+        i=$((i + 1))
+    done
+    kill -9 "$1" 2>/dev/null || true
+}
+# Ends the desktop: asked first, then forced. GNOME Shell 43 asked to end
+# dies of SIGSEGV on its way out (in meta_context_destroy), so it is not
+# asked.
 end_desktop() {
     [ -n "$desktop_pid" ] || return 0
     signal=TERM
     [ "$desktop" != gnome-shell ] || signal=KILL
-    kill -s "$signal" "$desktop_pid" 2>/dev/null || true
-    i=0
-    while kill -0 "$desktop_pid" 2>/dev/null && [ "$i" -lt 50 ]; do
-        sleep 0.1
-        i=$((i + 1))
-    done
-    kill -9 "$desktop_pid" 2>/dev/null || true
+    end_process "$desktop_pid" "$signal"
     wait "$desktop_pid" 2>/dev/null || true
     desktop_pid=""
+    # kwin has the bus start its shortcut service, which saves its settings
+    # into the work folder as kwin ends. It outlives kwin, so it is ended
+    # too, before the folder is removed under it; it is the bus's child, not
+    # this script's.
+    if [ "$desktop" = kwin ]; then
+        pid=$(dbus-send --session --print-reply=literal \
+            --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.GetConnectionUnixProcessID \
+            string:org.kde.kglobalaccel 2>/dev/null | awk '{ print $2 }')
+        [ -z "$pid" ] || end_process "$pid" TERM
+    fi
     [ -n "$system_bus_pid" ] || return 0
     kill "$system_bus_pid" 2>/dev/null || true
     wait "$system_bus_pid" 2>/dev/null || true

@@ -28,12 +28,14 @@
 #include "x_property.h"
 #endif
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,28 +56,20 @@ namespace
 {
 
 // Everything written to stderr goes to a file from the start, so that the
-// tests can read what GTK complained about; main copies it back to the real
-// stderr at the end.
+// tests can read what GTK complained about. A child process copies the file
+// to the real stderr once this process has ended, however it ended: GDK's
+// _exit on an X error, a crash or an abort would otherwise take the reason
+// with them. It learns of the end from a pipe whose only writer is this
+// process, so the kernel closes it whatever happens.
 std::FILE* g_stderrFile = nullptr;
 int g_realStderr = -1;
+int g_copierPipe = -1;
+pid_t g_copier = -1;
 
-void CaptureStderr()
-{
-    g_stderrFile = std::tmpfile();
-    if (!g_stderrFile)
-        return;
-    std::fflush(stderr);
-    g_realStderr = dup(2);
-    dup2(fileno(g_stderrFile), 2);
-}
-
-std::string CapturedStderr()
+// The whole of the file, read from its start whatever its offset.
+std::string WholeFile(int fd)
 {
     std::string text;
-    if (!g_stderrFile)
-        return text;
-    std::fflush(stderr);
-    const int fd = fileno(g_stderrFile);
     char buffer[4096];
     for (off_t at = 0;;)
     {
@@ -88,15 +82,71 @@ std::string CapturedStderr()
     return text;
 }
 
+void CaptureStderr()
+{
+    g_stderrFile = std::tmpfile();
+    int ends[2];
+    // Close-on-exec, so that no program the tests start holds it open.
+    if (!g_stderrFile || pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        close(ends[1]);
+        close(0);
+        close(1);
+        // It ends as soon as the tests do, and copies what they printed when
+        // they are interrupted as well.
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            signal(sig, SIG_IGN);
+        char byte;
+        while (read(ends[0], &byte, 1) < 0 && errno == EINTR)
+        {
+        }
+        const std::string text = WholeFile(fileno(g_stderrFile));
+        for (size_t done = 0; done < text.size();)
+        {
+            const ssize_t n = write(2, text.data() + done, text.size() - done);
+            if (n < 0 && errno != EINTR)
+                break;
+            done += static_cast<size_t>(std::max<ssize_t>(n, 0));
+        }
+        _exit(0);
+    }
+    close(ends[0]);
+    if (pid < 0)
+    {
+        close(ends[1]);
+        return;
+    }
+    g_copier = pid;
+    g_copierPipe = ends[1];
+    g_realStderr = dup(2);
+    dup2(fileno(g_stderrFile), 2);
+}
+
+std::string CapturedStderr()
+{
+    if (g_copier < 0)
+        return "";
+    std::fflush(stderr);
+    return WholeFile(fileno(g_stderrFile));
+}
+
+// Has the copier copy the file now and waits for it; what is printed after
+// goes straight to the real stderr.
 void ReleaseStderr()
 {
-    if (g_realStderr < 0)
+    if (g_copier < 0)
         return;
-    const std::string text = CapturedStderr();
+    std::fflush(stderr);
+    close(g_copierPipe);
+    while (waitpid(g_copier, nullptr, 0) < 0 && errno == EINTR)
+    {
+    }
     dup2(g_realStderr, 2);
     close(g_realStderr);
-    if (!text.empty() && write(2, text.data(), text.size()) < 0)
-        std::perror("stderr");
 }
 
 bool OnX11() { return wxGetDisplayInfo().type == wxDisplayX11; }
@@ -1215,6 +1265,23 @@ private:
     GDBusConnection* m_bus = nullptr;
 };
 
+// Waits up to 10 seconds until the program at `pid` is on the accessibility
+// bus and `ready` holds for its application, which `app` keeps once found.
+bool WaitForApplication(
+    AccessibilityBus& atspi, pid_t pid,
+    std::optional<AccessibilityBus::Object>& app,
+    const std::function<bool(const AccessibilityBus::Object&)>& ready)
+{
+    return WaitUntil(
+        [&]
+        {
+            if (!app)
+                app = atspi.ApplicationOf(pid);
+            return app && ready(*app);
+        },
+        10000);
+}
+
 // The names a screen reader reads: each field's is its label's text, and
 // the About box's is its title, not GTK's "Information".
 TEST(DesktopProgramTest, ScreenReadersGetTheFieldsAndTheAboutBoxByName)
@@ -1224,20 +1291,15 @@ TEST(DesktopProgramTest, ScreenReadersGetTheFieldsAndTheAboutBoxByName)
     RunningProgram program({});
     std::optional<AccessibilityBus::Object> app;
     std::vector<std::string> fields;
-    EXPECT_TRUE(WaitUntil(
-        [&]
-        {
-            if (!app)
-                app = atspi.ApplicationOf(program.Pid());
-            fields.clear();
-            if (app)
-            {
-                for (const auto& field : atspi.WithRole(*app, ATSPI_ROLE_TEXT))
-                    fields.push_back(atspi.Name(field));
-            }
-            return fields.size() == 3;
-        },
-        10000))
+    EXPECT_TRUE(WaitForApplication(atspi, program.Pid(), app,
+                                   [&](const AccessibilityBus::Object& found)
+                                   {
+                                       fields.clear();
+                                       for (const auto& field : atspi.WithRole(
+                                                found, ATSPI_ROLE_TEXT))
+                                           fields.push_back(atspi.Name(field));
+                                       return fields.size() == 3;
+                                   }))
         << "the program's three fields did not reach AT-SPI";
     ASSERT_TRUE(app);
     EXPECT_EQ(fields, (std::vector<std::string>{"Decimal", "Hex", "Binary"}));
@@ -1404,22 +1466,17 @@ std::optional<ProgramWindows> WaitForFrame(AccessibilityBus& atspi, pid_t pid)
 {
     std::optional<AccessibilityBus::Object> app;
     std::optional<ProgramWindows> found;
-    WaitUntil(
-        [&]
-        {
-            if (!app)
-                app = atspi.ApplicationOf(pid);
-            if (!app)
-                return false;
-            for (const auto& window : atspi.Children(*app))
-            {
-                if (atspi.Role(window) == ATSPI_ROLE_FRAME &&
-                    atspi.Has(window, ATSPI_STATE_SHOWING))
-                    found = ProgramWindows{*app, window};
-            }
-            return found.has_value();
-        },
-        10000);
+    WaitForApplication(atspi, pid, app,
+                       [&](const AccessibilityBus::Object& shown)
+                       {
+                           for (const auto& window : atspi.Children(shown))
+                           {
+                               if (atspi.Role(window) == ATSPI_ROLE_FRAME &&
+                                   atspi.Has(window, ATSPI_STATE_SHOWING))
+                                   found = ProgramWindows{shown, window};
+                           }
+                           return found.has_value();
+                       });
     return found;
 }
 
@@ -1802,16 +1859,13 @@ TEST(DesktopProgramTest, ShowsTheWidestNumbersWhole)
     std::optional<AccessibilityBus::Object> app;
     std::vector<AccessibilityBus::Object> fields;
     std::optional<AccessibilityBus::Object> convert;
-    EXPECT_TRUE(WaitUntil(
-        [&]
+    EXPECT_TRUE(WaitForApplication(
+        atspi, program.Pid(), app,
+        [&](const AccessibilityBus::Object& found)
         {
-            if (!app)
-                app = atspi.ApplicationOf(program.Pid());
-            if (!app)
-                return false;
-            fields = atspi.WithRole(*app, ATSPI_ROLE_TEXT);
+            fields = atspi.WithRole(found, ATSPI_ROLE_TEXT);
             for (const auto& button :
-                 atspi.WithRole(*app, ATSPI_ROLE_PUSH_BUTTON))
+                 atspi.WithRole(found, ATSPI_ROLE_PUSH_BUTTON))
             {
                 if (atspi.Name(button) == "Convert")
                     convert = button;
@@ -1820,8 +1874,7 @@ TEST(DesktopProgramTest, ShowsTheWidestNumbersWhole)
             const auto extents =
                 fields.size() == 3 ? atspi.Extents(fields[0]) : std::nullopt;
             return convert && extents && extents->width > 1;
-        },
-        10000))
+        }))
         << "the program's fields and button did not reach AT-SPI";
     ASSERT_EQ(fields.size(), 3u);
     ASSERT_TRUE(convert);
