@@ -1,20 +1,28 @@
 #!/bin/bash
 # CI: the whole test suite and the Debian package on another Debian release,
-# in a fresh minbase chroot that mmdebstrap makes from the mirror this
-# machine's apt sources name. In the chroot, with git alone installed, as a
-# new user would: the README's test command in a clone of this commit; then,
-# in a second clean clone, the source package built the Debian way, lintian
-# on its .changes, and its autopkgtest run against the built .deb.
+# each in a fresh minbase chroot that mmdebstrap makes from the mirror this
+# machine's apt sources name, with git alone installed. In one, as a new
+# user would: the README's test command in a clone of this commit. In a
+# copy of it made before that, so that nothing but the build dependencies
+# can reach the build: the source package built the Debian way, then
+# lintian on its .changes and its autopkgtest against the built .deb.
 #
 # Usage: .ci/chroot.sh SUITE    (e.g. trixie, forky)
 #
-# The chroot runs in namespaces of its own (mount, PID, IPC, network), so
-# its X displays and session buses cannot meet the host's or another
+# The chroots run in namespaces of their own (mount, PID, IPC, network), so
+# their X displays and session buses cannot meet the host's or another
 # chroot's (Xvfb's abstract sockets live in the network namespace), and
-# whatever it started ends with it. slirp4netns gives that network namespace
-# its way out to the mirror. The chroot lives under a temporary folder that
-# is removed on exit; all its mounts are inside its mount namespace, and
-# unmounted on the way out.
+# whatever they started ends with them. slirp4netns gives that network
+# namespace its way out to the mirror. Both live under a temporary folder
+# that is removed on exit; all their mounts are inside the mount namespace,
+# and unmounted on the way out.
+#
+# Debian 12's sbuild (0.85, --chroot-mode=unshare --run-lintian
+# --run-autopkgtest) with autopkgtest-virt-unshare (5.28) also builds and
+# tests the package, in about the same time, but needs uidmap and subuid
+# ranges for root, and autopkgtest-virt-unshare keeps the host's network
+# namespace, where the test's Xvfb meets the displays of CI's other steps.
+# The test command needs these namespaces anyway; the package shares them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -106,69 +114,60 @@ chmod 0755 "$dir/usr/sbin/policy-rc.d"
 # slirp4netns's DNS forwarder.
 echo "nameserver 10.0.2.3" >"$dir/etc/resolv.conf"
 
-# Two clones of this commit: one for the test command, one for the package
-# (which must not see the other's build/).
+# The package's chroot: a copy of the fresh one, before the test command
+# installs anything in that.
+pkg_dir=$work/package-root
+cp -a "$dir" "$pkg_dir"
+
+# A clone of this commit in each.
 commit=$(git -c safe.directory="$root" rev-parse HEAD)
-for use in test package; do
-    git -c safe.directory="$root" clone -q --no-hardlinks "$root" \
-        "$dir/root/$use/tallywick"
-    git -C "$dir/root/$use/tallywick" checkout -q --detach "$commit"
+for clone in "$dir/root/test/tallywick" "$pkg_dir/root/package/tallywick"; do
+    git -c safe.directory="$root" clone -q --no-hardlinks "$root" "$clone"
+    git -C "$clone" checkout -q --detach "$commit"
 done
 
-cat >"$dir/root/ci-inside.sh" <<'EOF'
+cat >"$work/ci-inside.sh" <<'EOF'
 #!/bin/bash
-# Runs in the chroot: both steps, each in a subshell that stops at its first
-# failure, so that a failing test does not hide the package's state.
-set -uo pipefail
+# Runs in a chroot: the README's test command (test) or the package (package).
+set -euo pipefail
 . /etc/os-release
-
-test_command() (
-    set -e
+start=$SECONDS
+case "$1" in
+test)
     echo "== $PRETTY_NAME: the README's test command"
     cd /root/test/tallywick
-    start=$SECONDS
     scripts/test.sh
     echo "test command: $((SECONDS - start)) s"
-)
-
-# The Debian way: build dependencies, a binary-only build, lintian on the
-# .changes, and the package's own tests against the built .deb.
-package() (
-    set -e
+    ;;
+package)
+    # The Debian way: the build dependencies from debian/control, a
+    # binary-only build; lintian and autopkgtest come after it, so that what
+    # they pull in cannot stand in for a missing build dependency.
     echo "== $PRETTY_NAME: the source package, lintian and its autopkgtest"
     cd /root/package/tallywick
-    start=$SECONDS
-    apt-get install -y --no-install-recommends autopkgtest lintian
-    apt-get build-dep -y ./
+    scripts/deps.sh deb build
     dpkg-buildpackage -us -uc -b
     echo "package built: $((SECONDS - start)) s"
+    apt-get install -y --no-install-recommends autopkgtest lintian
     lintian --fail-on error,warning --display-info ../tallywick_*.changes
     autopkgtest ./ ../tallywick_*.deb -- null
     echo "package, lintian and autopkgtest: $((SECONDS - start)) s"
-)
-
-# Called on their own: in a || list or an if, set -e would not hold inside.
-test_command
-test_status=$?
-package
-package_status=$?
-if [ "$test_status" -ne 0 ] || [ "$package_status" -ne 0 ]; then
-    echo "$PRETTY_NAME: test command exit status $test_status," \
-        "package exit status $package_status" >&2
-    exit 1
-fi
+    ;;
+esac
 EOF
-chmod 0755 "$dir/root/ci-inside.sh"
+for d in "$dir" "$pkg_dir"; do
+    install -m 0755 "$work/ci-inside.sh" "$d/root/ci-inside.sh"
+done
 
-# PID 1 of the new PID namespace is this shell, which waits for the chroot
-# (coreutils 9.10's timeout fails as PID 1 of a PID namespace). It waits for
-# slirp4netns to bring up tap0, mounts what the chroot needs and unmounts it
-# on the way out.
+# PID 1 of the new PID namespace is this shell, which waits for each chroot
+# in turn (coreutils 9.10's timeout fails as PID 1 of a PID namespace). It
+# waits for slirp4netns to bring up tap0, mounts what a chroot needs and
+# unmounts it on the way out. Both steps run, so that a failing test does
+# not hide the package's state.
 # shellcheck disable=SC2016 # the inner script expands its own variables
 unshare --mount --propagation private --pid --fork --kill-child --ipc \
     --net -- /bin/bash -c '
     set -euo pipefail
-    dir=$1
     for _ in $(seq 100); do
         ip -4 addr show dev tap0 2>/dev/null | grep -q inet && break
         sleep 0.1
@@ -176,23 +175,39 @@ unshare --mount --propagation private --pid --fork --kill-child --ipc \
     ip -4 addr show dev tap0 2>/dev/null | grep -q inet ||
         { echo "chroot.sh: no network in the namespace" >&2; exit 1; }
     ip link set lo up
-    unmount() { umount -R "$dir/dev" "$dir/sys" "$dir/proc" 2>/dev/null || true; }
+    chroots=("$@")
+    unmount() {
+        local d
+        for d in "${chroots[@]}"; do
+            umount -R "$d/dev" "$d/sys" "$d/proc" 2>/dev/null || true
+        done
+    }
     trap unmount EXIT
-    # The root a mount point of its own, as on a real system, so that a
-    # program in the chroot may make a private mount namespace.
-    mount --bind "$dir" "$dir"
-    mount -t proc proc "$dir/proc"
-    mount -t sysfs sysfs "$dir/sys"
-    mount --rbind /dev "$dir/dev"
-    mount --make-rslave "$dir/dev"
-    status=0
-    chroot "$dir" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
-        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        CI=true DEBIAN_FRONTEND=noninteractive TALLYWICK_WERROR=ON \
-        /root/ci-inside.sh </dev/null &
-    wait $! || status=$?
-    exit "$status"
-' chroot-"$suite" "$dir" &
+    # Runs one step of ci-inside.sh in a chroot: inside DIR STEP.
+    inside() {
+        # The root a mount point of its own, as on a real system, so that a
+        # program in the chroot may make a private mount namespace.
+        mount --bind "$1" "$1"
+        mount -t proc proc "$1/proc"
+        mount -t sysfs sysfs "$1/sys"
+        mount --rbind /dev "$1/dev"
+        mount --make-rslave "$1/dev"
+        chroot "$1" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+            PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+            CI=true DEBIAN_FRONTEND=noninteractive TALLYWICK_WERROR=ON \
+            /root/ci-inside.sh "$2" </dev/null &
+        wait $!
+    }
+    test_status=0
+    inside "$1" test || test_status=$?
+    package_status=0
+    inside "$2" package || package_status=$?
+    if [ "$test_status" -ne 0 ] || [ "$package_status" -ne 0 ]; then
+        echo "test command exit status $test_status," \
+            "package exit status $package_status" >&2
+        exit 1
+    fi
+' chroot-"$suite" "$dir" "$pkg_dir" &
 ns_pid=$!
 # unshare may not have made its network namespace yet; slirp4netns must not
 # join the host's.

@@ -1,10 +1,10 @@
 #!/bin/bash
-# CI: checks the Debian package of the release, after .ci/release.sh (which
-# built it in build/deb and proved it reproducible): lintian on the build's
-# .changes, the build log's flags, the files the .deb holds with Debian's
-# validators; then installs it with apt, starts the installed program on a
-# virtual display, closes it, runs the package's own test (debian/tests)
-# and removes the package again.
+# CI: checks the Debian package of the release, after .ci/reprotest.sh
+# (which built it in build/deb and had reprotest reproduce it): lintian on
+# the build's .changes, the build log's flags, the files the .deb holds with
+# Debian's validators; then installs it with apt, checks what a menu sees,
+# runs the package's own test (debian/tests: the installed program started,
+# driven and closed on a virtual display) and removes the package again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -22,7 +22,7 @@ build=build/deb
 version=$(dpkg-parsechangelog -S Version)
 arch=$(dpkg --print-architecture)
 deb=dist/tallywick_${version}_$arch.deb
-[ -f "$deb" ] || fail "no $deb: run .ci/release.sh first"
+[ -f "$deb" ] || fail "no $deb: run .ci/reprotest.sh first"
 cmp "$deb" "$build/$(basename "$deb")" ||
     fail "$deb is not the package built in $build"
 
@@ -104,7 +104,7 @@ bin=$usr/bin/tallywick
 file "$bin" | grep -q ', stripped' || fail "binary not stripped"
 hardening-check --nofortify --nocfprotection "$bin"
 
-echo "== Install with apt and start the installed program"
+echo "== Install with apt"
 DEBIAN_FRONTEND=noninteractive apt-get install -y "$root/$deb"
 trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y tallywick >/dev/null
       rm -rf "$work"' EXIT
@@ -134,33 +134,6 @@ for size in sizes:
     assert info is not None and info.get_base_size() == size, (size, info)
 print("menu entry and icons found")
 PY
-wmclass=$(sed -n 's/^StartupWMClass=//p' /usr/share/applications/$id.desktop)
-cat >"$work/start.sh" <<'EOF'
-#!/bin/bash
-# Starts the installed program (with an argument it must ignore), waits for
-# its window, checks its class, closes it with Alt+X and returns its status.
-set -euo pipefail
-/usr/bin/tallywick --ignored-argument &
-pid=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tallywick$' | head -n 1) || {
-    kill "$pid"; echo "no window appeared" >&2; exit 1; }
-xprop -id "$wid" WM_CLASS
-class=$(xprop -id "$wid" WM_CLASS | sed 's/.*, "\(.*\)"$/\1/')
-[ "$class" = "$1" ] || {
-    kill "$pid"; echo "WM_CLASS class '$class', desktop entry '$1'" >&2
-    exit 1; }
-xdotool windowfocus --sync "$wid" key --clearmodifiers alt+x
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-    kill "$pid"; echo "the window did not close" >&2; exit 1
-fi
-wait "$pid"
-EOF
-timeout 60 scripts/on-display.sh bash "$work/start.sh" "$wmclass" ||
-    fail "the installed program did not start and close cleanly"
 
 echo "== The package's own test"
 # It installs the package again, with what debian/tests/control names.

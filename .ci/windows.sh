@@ -1,5 +1,5 @@
 #!/bin/bash
-# CI: the Windows checks, after .ci/release.sh. Builds the test programs in
+# CI: the Windows checks, after .ci/reprotest.sh. Builds the test programs in
 # build/windows beside the released tallywick.exe and runs them under Wine
 # (number-step tests against the C runtime, imports, smoke tests at 96 and
 # 144 DPI, pastes); then installs, starts and uninstalls the release's
@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 fail() { echo "windows.sh: $*" >&2; exit 1; }
 zips=(dist/Tallywick-*-win64.zip)
-[ -f "${zips[0]}" ] || fail "no release in dist/: run .ci/release.sh first"
+[ -f "${zips[0]}" ] || fail "no release in dist/: run .ci/reprotest.sh first"
 
 timeout 1500 scripts/build-windows.sh
 # The program under test is the one released.

@@ -22,7 +22,7 @@ git() { command git -c safe.directory="$root" "$@"; }
 
 [ "$#" -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
 start=$SECONDS
-scripts/deps.sh deb
+scripts/deps.sh deb build
 
 version=$(dpkg-parsechangelog -S Version)
 arch=$(dpkg --print-architecture)
@@ -39,12 +39,6 @@ else
 fi
 
 cd "$src"
-if ! dpkg-checkbuilddeps 2>/dev/null; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get \
-        -o DPkg::Lock::Timeout=600 build-dep -y ./
-fi
 log=$out/tallywick_${version}_$arch.build
 dpkg-buildpackage -us -uc -J"$(nproc)" >"$log" 2>&1 || {
     tail -n 40 "$log" >&2

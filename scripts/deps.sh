@@ -2,16 +2,18 @@
 # Installs the Debian packages a task needs, only those that are missing.
 # Usage: scripts/deps.sh GROUP...
 #   (groups: lint, build, test, chroot, desktops, clang, windows, icons, deb,
-#    package, release, screenshot)
+#    package, release, screenshot, reprotest)
 set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=""
+build_deps=""
 for group in "$@"; do
     case "$group" in
     lint) packages="$packages clang-format shellcheck" ;;
-    # The frame reads the keyboard layout and guards its fields through GTK.
-    build) packages="$packages cmake g++ make libwxgtk3.2-dev libgtk-3-dev
-                    pkg-config" ;;
+    # The Build-Depends of debian/control, the one list of what the build
+    # needs; apt-get build-dep reads it there.
+    build) build_deps=yes ;;
     # The tests, and the benchmarks that the test build runs once each;
     # the installed icons are loaded through GTK's icon theme and
     # gdk-pixbuf's SVG loader from Python.
@@ -38,14 +40,13 @@ for group in "$@"; do
                       g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth dbus
                       xdotool xclip unzip procps" ;;
     icons) packages="$packages librsvg2-bin icoutils imagemagick" ;;
-    # What makes the Debian package; its build dependencies are in
-    # debian/control, and scripts/build-deb.sh installs them.
-    deb) packages="$packages dpkg-dev build-essential debhelper git" ;;
-    # What checks it: validators, lintian, the build log's flags, and the
-    # package's own test (debian/tests) with what that test needs.
+    # What makes the Debian package, beside its build dependencies (the
+    # build group).
+    deb) packages="$packages dpkg-dev git" ;;
+    # What checks it: validators, lintian, the build log's flags, what a
+    # menu sees, and autopkgtest, which installs what debian/tests names.
     package) packages="$packages dpkg-dev file lintian desktop-file-utils
                       appstream groff-base man-db devscripts blhc autopkgtest
-                      xdotool x11-utils xclip xvfb xauth dbus-daemon
                       python3-gi gir1.2-gtk-3.0" ;;
     release) packages="$packages git dpkg-dev file nsis zip wx3.2-headers" ;;
     # scripts/make-screenshot.sh: mutter with GNOME's font, and on Wayland
@@ -55,6 +56,10 @@ for group in "$@"; do
                          pipewire wireplumber gstreamer1.0-pipewire
                          gstreamer1.0-plugins-base gstreamer1.0-plugins-good
                          gir1.2-gstreamer-1.0 xdotool x11-utils" ;;
+    # reprotest with what its variations use: faketime, disorderfs (FUSE),
+    # every locale, and diffoscope to show a difference.
+    reprotest) packages="$packages reprotest faketime disorderfs fuse3
+                        locales-all diffoscope-minimal" ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
     esac
 done
@@ -66,11 +71,29 @@ for p in $packages; do
         missing="$missing $p"
     fi
 done
-[ -z "$missing" ] && exit 0
+# What build-dep would install, simulated (no root needed); with no package
+# lists yet it fails, and the lists come first.
+missing_build_deps=""
+if [ -n "$build_deps" ]; then
+    if ! plan=$(apt-get -s build-dep "$root" 2>/dev/null) ||
+        printf '%s\n' "$plan" | grep -q '^Inst '; then
+        missing_build_deps=yes
+    fi
+fi
+[ -z "$missing" ] && [ -z "$missing_build_deps" ] && exit 0
 
-echo "Installing:$missing"
+what=$missing
+[ -z "$missing_build_deps" ] || what="$what debian/control's Build-Depends"
+echo "Installing:$what"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 $sudo apt-get update
-# shellcheck disable=SC2086
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
+if [ -n "$missing" ]; then
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 \
+        install -y --no-install-recommends $missing
+fi
+if [ -n "$missing_build_deps" ]; then
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 \
+        build-dep -y --no-install-recommends "$root"
+fi

@@ -89,6 +89,10 @@ refers_to() {
 }
 
 [ -s "$map" ] || fail "no map file $map"
+# A linker that speaks another language titles its sections otherwise, and
+# the notices would silently lose every library.
+grep -q '^Archive member included' "$map" ||
+    fail "$map has no 'Archive member included' section: link with LC_ALL=C"
 # Archive members ("/path/libfoo.a(member.o)" at the start of a line in the
 # first section) and objects loaded whole ("LOAD /path/foo.o"), one
 # "file<TAB>member" a line. Relative paths are the program's own objects.

@@ -1141,6 +1141,23 @@ private:
     GDBusConnection* m_bus = nullptr;
 };
 
+// Waits up to 10 seconds until the program at `pid` is on the accessibility
+// bus and `ready` holds for its application, which `app` keeps once found.
+bool WaitForApplication(
+    AccessibilityBus& atspi, pid_t pid,
+    std::optional<AccessibilityBus::Object>& app,
+    const std::function<bool(const AccessibilityBus::Object&)>& ready)
+{
+    return WaitUntil(
+        [&]
+        {
+            if (!app)
+                app = atspi.ApplicationOf(pid);
+            return app && ready(*app);
+        },
+        10000);
+}
+
 // The names a screen reader reads: each field's is its label's text, and
 // the About box's is its title, not GTK's "Information".
 TEST(DesktopProgramTest, ScreenReadersGetTheFieldsAndTheAboutBoxByName)
@@ -1150,20 +1167,15 @@ TEST(DesktopProgramTest, ScreenReadersGetTheFieldsAndTheAboutBoxByName)
     RunningProgram program;
     std::optional<AccessibilityBus::Object> app;
     std::vector<std::string> fields;
-    EXPECT_TRUE(WaitUntil(
-        [&]
-        {
-            if (!app)
-                app = atspi.ApplicationOf(program.Pid());
-            fields.clear();
-            if (app)
-            {
-                for (const auto& field : atspi.WithRole(*app, ATSPI_ROLE_TEXT))
-                    fields.push_back(atspi.Name(field));
-            }
-            return fields.size() == 3;
-        },
-        10000))
+    EXPECT_TRUE(WaitForApplication(atspi, program.Pid(), app,
+                                   [&](const AccessibilityBus::Object& found)
+                                   {
+                                       fields.clear();
+                                       for (const auto& field : atspi.WithRole(
+                                                found, ATSPI_ROLE_TEXT))
+                                           fields.push_back(atspi.Name(field));
+                                       return fields.size() == 3;
+                                   }))
         << "the program's three fields did not reach AT-SPI";
     ASSERT_TRUE(app);
     EXPECT_EQ(fields, (std::vector<std::string>{"Decimal", "Hex", "Binary"}));
@@ -1330,22 +1342,17 @@ std::optional<ProgramWindows> WaitForFrame(AccessibilityBus& atspi, pid_t pid)
 {
     std::optional<AccessibilityBus::Object> app;
     std::optional<ProgramWindows> found;
-    WaitUntil(
-        [&]
-        {
-            if (!app)
-                app = atspi.ApplicationOf(pid);
-            if (!app)
-                return false;
-            for (const auto& window : atspi.Children(*app))
-            {
-                if (atspi.Role(window) == ATSPI_ROLE_FRAME &&
-                    atspi.Has(window, ATSPI_STATE_SHOWING))
-                    found = ProgramWindows{*app, window};
-            }
-            return found.has_value();
-        },
-        10000);
+    WaitForApplication(atspi, pid, app,
+                       [&](const AccessibilityBus::Object& shown)
+                       {
+                           for (const auto& window : atspi.Children(shown))
+                           {
+                               if (atspi.Role(window) == ATSPI_ROLE_FRAME &&
+                                   atspi.Has(window, ATSPI_STATE_SHOWING))
+                                   found = ProgramWindows{shown, window};
+                           }
+                           return found.has_value();
+                       });
     return found;
 }
 
@@ -1728,16 +1735,13 @@ TEST(DesktopProgramTest, ShowsTheWidestNumbersWhole)
     std::optional<AccessibilityBus::Object> app;
     std::vector<AccessibilityBus::Object> fields;
     std::optional<AccessibilityBus::Object> convert;
-    EXPECT_TRUE(WaitUntil(
-        [&]
+    EXPECT_TRUE(WaitForApplication(
+        atspi, program.Pid(), app,
+        [&](const AccessibilityBus::Object& found)
         {
-            if (!app)
-                app = atspi.ApplicationOf(program.Pid());
-            if (!app)
-                return false;
-            fields = atspi.WithRole(*app, ATSPI_ROLE_TEXT);
+            fields = atspi.WithRole(found, ATSPI_ROLE_TEXT);
             for (const auto& button :
-                 atspi.WithRole(*app, ATSPI_ROLE_PUSH_BUTTON))
+                 atspi.WithRole(found, ATSPI_ROLE_PUSH_BUTTON))
             {
                 if (atspi.Name(button) == "Convert")
                     convert = button;
@@ -1746,8 +1750,7 @@ TEST(DesktopProgramTest, ShowsTheWidestNumbersWhole)
             const auto extents =
                 fields.size() == 3 ? atspi.Extents(fields[0]) : std::nullopt;
             return convert && extents && extents->width > 1;
-        },
-        10000))
+        }))
         << "the program's fields and button did not reach AT-SPI";
     ASSERT_EQ(fields.size(), 3u);
     ASSERT_TRUE(convert);

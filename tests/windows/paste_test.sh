@@ -10,21 +10,14 @@
 # Usage: paste_test.sh TALLYWICK_EXE FIELD_TEXTS_EXE WINE_COMMAND...
 set -euo pipefail
 
-exe=$1
-field_texts_exe=$2
-shift 2
-[ "$#" -gt 0 ] || {
-    echo "usage: $0 TALLYWICK_EXE FIELD_TEXTS_EXE WINE_COMMAND..." >&2
-    exit 2
-}
-wine=("$@")
 # shellcheck source=tests/windows/wine_window.sh
 . "$(dirname "$0")/wine_window.sh"
+take_exe_helper_and_wine FIELD_TEXTS "$@"
 
 # Sets decimal and hex to what the first two of the three fields hold.
 read_fields() {
     local texts
-    mapfile -t texts < <(timeout 30 "${wine[@]}" "$field_texts_exe" |
+    mapfile -t texts < <(timeout 30 "${wine[@]}" "$helper_exe" |
         tr -d '\r')
     [ "${#texts[@]}" -eq 3 ] || fail "read ${#texts[@]} fields, not 3"
     decimal=${texts[0]} hex=${texts[1]}

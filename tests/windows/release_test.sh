@@ -108,6 +108,27 @@ listing() {
     fi
 }
 
+# Starts the program installed in the folder $1 and waits for its window.
+start_installed() {
+    timeout 300 wine "$1\\tallywick.exe" >/dev/null 2>&1 &
+    program_pid=$!
+    local deadline=$((SECONDS + 60))
+    until xdotool search --onlyvisible --name '^Tallywick$' >/dev/null 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "the installed program shows no window"
+        sleep 0.5
+    done
+}
+# Ends it with Alt+X and expects status 0.
+stop_installed() {
+    local window
+    window=$(xdotool search --onlyvisible --name '^Tallywick$' | head -n 1)
+    timeout 10 xdotool windowfocus --sync "$window" || true
+    sleep 1
+    timeout 10 xdotool key alt+x
+    wait "$program_pid" || fail "the program ended with status $?"
+    program_pid=""
+}
+
 echo "== a fresh prefix"
 timeout 300 wine wineboot --init || fail "wineboot failed"
 wait_for_wine 120
@@ -231,13 +252,7 @@ for entry in "${cases[@]}"; do
     echo "replaced in $folder; no second copy, one entry"
 
     echo "== $case: setup and uninstall while Tallywick runs"
-    timeout 300 wine "$folder\\tallywick.exe" >/dev/null 2>&1 &
-    program_pid=$!
-    deadline=$((SECONDS + 60))
-    until xdotool search --onlyvisible --name '^Tallywick$' >/dev/null 2>&1; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "the installed program shows no window"
-        sleep 0.5
-    done
+    start_installed "$folder"
     touch -d 2001-01-01 "$dir/tallywick.exe"
     setup_status=0
     batch "\"$(winepath -w "$setup")\" /S" "exit /b %errorlevel%" || setup_status=$?
@@ -252,12 +267,7 @@ for entry in "${cases[@]}"; do
     [ -f "$shortcut" ] || fail "the uninstaller removed the shortcut while the program ran"
     has_key "$key" || fail "the uninstaller removed the entry while the program ran"
     echo "setup exited $setup_status and the uninstaller $status; all left whole"
-    window=$(xdotool search --onlyvisible --name '^Tallywick$' | head -n 1)
-    timeout 10 xdotool windowfocus --sync "$window" || true
-    sleep 1
-    timeout 10 xdotool key alt+x
-    wait "$program_pid" || fail "the program ended with status $?"
-    program_pid=""
+    stop_installed
 
     if [ "$case" = "all users, default folder" ]; then
         echo "== the Start-menu shortcut"
@@ -379,25 +389,6 @@ forget_all() {
         /v PendingFileRenameOperations /f >/dev/null 2>&1 || true
     rm -rf "$(unix_path "$all_folder")" "$(unix_path "$user_folder")" \
         "$all_menu/Tallywick.lnk" "$user_menu/Tallywick.lnk"
-}
-# Starts the program installed in the folder $1 and waits for its window.
-start_installed() {
-    timeout 300 wine "$1\\tallywick.exe" >/dev/null 2>&1 &
-    program_pid=$!
-    local deadline=$((SECONDS + 60))
-    until xdotool search --onlyvisible --name '^Tallywick$' >/dev/null 2>&1; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "the installed program shows no window"
-        sleep 0.5
-    done
-}
-stop_installed() {
-    local window
-    window=$(xdotool search --onlyvisible --name '^Tallywick$' | head -n 1)
-    timeout 10 xdotool windowfocus --sync "$window" || true
-    sleep 1
-    timeout 10 xdotool key alt+x
-    wait "$program_pid" || fail "the program ended with status $?"
-    program_pid=""
 }
 
 # name | first setup's switch | the program runs from the first copy |

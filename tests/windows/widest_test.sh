@@ -10,16 +10,9 @@
 # Usage: widest_test.sh TALLYWICK_EXE FIELD_EXTENTS_EXE WINE_COMMAND...
 set -euo pipefail
 
-exe=$1
-field_extents_exe=$2
-shift 2
-[ "$#" -gt 0 ] || {
-    echo "usage: $0 TALLYWICK_EXE FIELD_EXTENTS_EXE WINE_COMMAND..." >&2
-    exit 2
-}
-wine=("$@")
 # shellcheck source=tests/windows/wine_window.sh
 . "$(dirname "$0")/wine_window.sh"
+take_exe_helper_and_wine FIELD_EXTENTS "$@"
 
 # Waits up to 10 s until Decimal and Hex show $1 and $2, then checks that
 # each shows its text whole.
@@ -27,7 +20,7 @@ expect_whole() {
     local deadline=$((SECONDS + 10)) lines=() name text left right first \
         last caret width i
     while :; do
-        mapfile -t lines < <(timeout 30 "${wine[@]}" "$field_extents_exe" |
+        mapfile -t lines < <(timeout 30 "${wine[@]}" "$helper_exe" |
             tr -d '\r')
         [ "${#lines[@]}" -eq 3 ] || fail "read ${#lines[@]} fields, not 3"
         [ "${lines[0]%% *}" = "$1" ] && [ "${lines[1]%% *}" = "$2" ] && break

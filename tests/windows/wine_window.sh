@@ -21,6 +21,23 @@ end_started() {
 }
 trap end_started EXIT
 
+# For a script run as SCRIPT TALLYWICK_EXE HELPER_EXE WINE_COMMAND..., where
+# HELPER_EXE reads the program's fields: sets exe, helper_exe and the array
+# wine from "$@" after $1, the helper's name for the usage line.
+# shellcheck disable=SC2034 # the sourcing script uses them
+take_exe_helper_and_wine() {
+    local helper=$1
+    shift
+    [ "$#" -gt 2 ] || {
+        echo "usage: $0 TALLYWICK_EXE ${helper}_EXE WINE_COMMAND..." >&2
+        exit 2
+    }
+    exe=$1
+    helper_exe=$2
+    shift 2
+    wine=("$@")
+}
+
 # Starts COMMAND... in the background as the program under test.
 start_program() {
     "$@" &
