@@ -194,8 +194,7 @@ int main(int argc, char** argv)
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
         return 1;
 
-    g_frame =
-        new TallywickFrame("Tallywick", wxPoint(50, 50), wxSize(550, 570));
+    g_frame = CreateMainFrame();
     g_frame->Show(true);
     wxTheApp->SetTopWindow(g_frame);
     for (int i = 0; i < 10; ++i)

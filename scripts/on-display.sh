@@ -14,11 +14,13 @@
 #                       the display), weston or mutter-wayland (headless Wayland
 #                       compositors; the command gets WAYLAND_DISPLAY and
 #                       GDK_BACKEND=wayland, no DISPLAY, and GNOME's default
-#                       font and title-bar buttons, below), or gnome-shell
+#                       font and title-bar buttons, below), gnome-shell
 #                       (GNOME Shell, headless on Wayland likewise, in its
 #                       unsafe mode so that the command may ask it over
 #                       D-Bus what it shows: org.gnome.Shell.Eval and
-#                       org.gnome.Shell.Introspect)
+#                       org.gnome.Shell.Introspect), or mutter-gnome (mutter
+#                       as GNOME runs it here: mutter where it has an X11
+#                       mode, else mutter-wayland)
 #   --font POINTS       the GTK font, Sans of that size (through a private
 #                       XDG_CONFIG_HOME: GTK's settings.ini on X11, GSettings'
 #                       key file org/gnome/desktop/interface font-name on
@@ -65,7 +67,7 @@ if [ "${1:-}" != --in-session ]; then
         --desktop)
             case "${2:-}" in
             openbox | xfwm4 | mutter | kwin | weston | mutter-wayland | \
-                gnome-shell) ;;
+                gnome-shell | mutter-gnome) ;;
             *) echo "$0: unknown desktop '${2:-}'" >&2; usage ;;
             esac
             TALLYWICK_DESKTOP=$2 ;;
@@ -91,15 +93,23 @@ if [ "${1:-}" != --in-session ]; then
 
     command -v xvfb-run >/dev/null ||
         skip "xvfb-run is not installed (scripts/deps.sh test)"
+    # mutter 49 and later have no X11 mode: GNOME runs on Wayland alone.
+    mutter_has_x11() {
+        mutter --help 2>&1 | grep -q -- '--x11[[:space:]]'
+    }
+    if [ "${TALLYWICK_DESKTOP:-}" = mutter-gnome ]; then
+        TALLYWICK_DESKTOP=mutter
+        if command -v mutter >/dev/null && ! mutter_has_x11; then
+            TALLYWICK_DESKTOP=mutter-wayland
+        fi
+    fi
     need=${TALLYWICK_DESKTOP:-}
     [ "$need" != mutter-wayland ] || need=mutter
     [ "$need" != kwin ] || need=kwin_x11
     if [ -n "$need" ] && ! command -v "$need" >/dev/null; then
         skip "$need is not installed (scripts/deps.sh desktops)"
     fi
-    # mutter 49 and later have no X11 mode: GNOME runs on Wayland alone.
-    if [ "${TALLYWICK_DESKTOP:-}" = mutter ] &&
-        ! mutter --help 2>&1 | grep -q -- '--x11[[:space:]]'; then
+    if [ "${TALLYWICK_DESKTOP:-}" = mutter ] && ! mutter_has_x11; then
         skip "$(mutter --version 2>&1 | head -n 1) has no X11 mode" \
             "(mutter --x11: Unknown option), so no X11 window manager"
     fi

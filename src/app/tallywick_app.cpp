@@ -25,9 +25,7 @@ Tallywick::Tallywick()
 
 bool Tallywick::OnInit()
 {
-    // The fitted size replaces the requested one.
-    auto* frame =
-        new TallywickFrame("Tallywick", wxPoint(50, 50), wxSize(550, 570));
+    TallywickFrame* frame = CreateMainFrame();
     frame->Show(true);
     SetTopWindow(frame);
     return true;

@@ -72,9 +72,9 @@ wxIconBundle TallywickIcons()
 // came back from maximize larger by the difference. So GTK gets the minimum
 // as a size request of the box that holds the menu bar and the client area
 // instead, from which it works the window's minimum out itself whatever the
-// decorations, and wx's geometry hints are dropped each time wx sets them.
-// (wx's own request on the client area lasts only until the window is first
-// shown.)
+// decorations, and wx's minimum is cleared once the window is realized: wx
+// sets geometry hints of its own only while it has one. (wx's own request on
+// the client area lasts only until the window is first shown.)
 
 namespace
 {
@@ -133,25 +133,12 @@ void RequestMinimum(GtkWidget* widget, const Minimum& state)
         gtk_widget_set_size_request(box, width, height);
 }
 
-// After wx's own handlers of the events on which it sets geometry hints.
-void DropHints(GtkWidget* widget)
-{
-    gtk_window_set_geometry_hints(GTK_WINDOW(widget), nullptr, nullptr,
-                                  GdkWindowHints(0));
-}
-
 void OnRealize(GtkWidget* widget, gpointer data)
 {
     const auto* state = static_cast<const Minimum*>(data);
-    DropHints(widget);
     RequestMinimum(widget, *state);
-    // With GTK's own title bar, wx takes its outer minimum, shadow included,
-    // for the size of the window without the shadow, and restores it that
-    // much larger; the box's request holds the minimum instead.
-    GtkWidget* titleBar = nullptr;
-    gtk_container_forall(GTK_CONTAINER(widget), FindTitleBar, &titleBar);
-    if (titleBar)
-        state->window->SetMinSize(wxDefaultSize);
+    // Also drops the pending minimum wx would set again once it is shown.
+    state->window->SetMinSize(wxDefaultSize);
 }
 
 void OnSizeAllocate(GtkWidget* widget, GdkRectangle* /* allocation */,
@@ -160,31 +147,18 @@ void OnSizeAllocate(GtkWidget* widget, GdkRectangle* /* allocation */,
     RequestMinimum(widget, *static_cast<const Minimum*>(state));
 }
 
-gboolean OnEvent(GtkWidget* widget, GdkEvent* /* event */, gpointer /* data */)
-{
-    DropHints(widget);
-    return FALSE;
-}
-
 } // namespace
 
 void KeepMinimumSize(wxTopLevelWindow& window)
 {
     GtkWidget* widget = window.GetHandle();
     auto* state = new Minimum{&window, window.GetMinClientSize()};
-    DropHints(widget);
     g_signal_connect_data(
         widget, "realize", G_CALLBACK(OnRealize), state,
         [](gpointer data, GClosure*) { delete static_cast<Minimum*>(data); },
         G_CONNECT_AFTER);
     g_signal_connect_after(widget, "size-allocate", G_CALLBACK(OnSizeAllocate),
                            state);
-    // wx sets its hints again when the decorations change (_NET_FRAME_EXTENTS)
-    // and when the window is maximized or restored.
-    g_signal_connect_after(widget, "property-notify-event", G_CALLBACK(OnEvent),
-                           nullptr);
-    g_signal_connect_after(widget, "window-state-event", G_CALLBACK(OnEvent),
-                           nullptr);
 }
 
 // The title bar. Where GTK draws the title bar (Wayland, and X11 with

@@ -88,6 +88,11 @@ TallywickFrame::TallywickFrame(const wxString& title, const wxPoint& pos,
     m_sourceField = SourceField_Decimal;
 }
 
+TallywickFrame* CreateMainFrame()
+{
+    return new TallywickFrame("Tallywick", wxPoint(50, 50), wxSize(550, 570));
+}
+
 void TallywickFrame::CreateMenus()
 {
     // Style 0 as a long: a plain 0 also matches wxMenu(WXHMENU) on Windows.

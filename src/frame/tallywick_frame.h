@@ -60,4 +60,9 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
+// The main window as the program opens it: its title, its place and the
+// size it asks for, which gives way to the fitted one. Not yet shown. The
+// window tests build theirs here too, so that it is the program's.
+TallywickFrame* CreateMainFrame();
+
 #endif

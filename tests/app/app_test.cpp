@@ -2,142 +2,25 @@
 // the X server: its window, its arguments, and the two ways it ends.
 #include "gtk_complaints.h"
 #include "no_display.h"
+#include "program_runner.h"
 #include "x_keys.h"
 
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-// After gtest, whose headers Xlib's macro None breaks.
-#include "x_property.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace
 {
-
-using Clock = std::chrono::steady_clock;
-
-// Polls `done` every few milliseconds until it holds or `timeout` passes.
-bool PollUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds timeout = std::chrono::seconds(10))
-{
-    const auto deadline = Clock::now() + timeout;
-    while (!done())
-    {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The running program, with its output kept in files; killed if a test
-// leaves it running.
-class Program
-{
-public:
-    explicit Program(const std::vector<std::string>& args)
-    {
-        char out[] = "/tmp/tallywick-app-test-XXXXXX";
-        if (!mkdtemp(out))
-        {
-            ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-            return;
-        }
-        m_outputDir = out;
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, StdoutPath().c_str(),
-                                         O_WRONLY | O_CREAT, 0600);
-        posix_spawn_file_actions_addopen(&files, 2, StderrPath().c_str(),
-                                         O_WRONLY | O_CREAT, 0600);
-        std::vector<char*> argv{const_cast<char*>(TALLYWICK_EXECUTABLE)};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, TALLYWICK_EXECUTABLE, &files, nullptr,
-                        argv.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&files);
-    }
-
-    ~Program()
-    {
-        if (m_pid > 0 && !m_status)
-        {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (m_outputDir.empty())
-            return;
-        std::remove(StdoutPath().c_str());
-        std::remove(StderrPath().c_str());
-        rmdir(m_outputDir.c_str());
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    pid_t Pid() const { return m_pid; }
-
-    bool HasEnded()
-    {
-        int status = 0;
-        if (!m_status && m_pid > 0 && waitpid(m_pid, &status, WNOHANG) == m_pid)
-            m_status = status;
-        return m_status.has_value();
-    }
-
-    // The exit status once it has ended by itself within the time allowed.
-    std::optional<int> ExitStatus()
-    {
-        if (!PollUntil([this] { return HasEnded(); }))
-            return std::nullopt;
-        if (!WIFEXITED(*m_status))
-            return -1;
-        return WEXITSTATUS(*m_status);
-    }
-
-    std::string Stdout() const { return ReadFile(StdoutPath()); }
-    std::string Stderr() const { return ReadFile(StderrPath()); }
-
-private:
-    std::string StdoutPath() const { return m_outputDir + "/stdout"; }
-    std::string StderrPath() const { return m_outputDir + "/stderr"; }
-
-    pid_t m_pid = -1;
-    std::optional<int> m_status;
-    std::string m_outputDir;
-};
 
 struct Geometry
 {
@@ -184,65 +67,6 @@ protected:
     Atom AtomNamed(const char* name)
     {
         return XInternAtom(m_display, name, False);
-    }
-
-    // The mapped top-level windows that belong to `pid`: children of the
-    // root, or under a window manager children of its frames.
-    std::vector<Window> WindowsOf(pid_t pid)
-    {
-        std::vector<Window> found;
-        XSync(m_display, False);
-        AddWindowsOf(pid, XDefaultRootWindow(m_display), 0, found);
-        return found;
-    }
-
-    void AddWindowsOf(pid_t pid, Window parent, int depth,
-                      std::vector<Window>& found)
-    {
-        Window root = 0;
-        Window grandparent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(m_display, parent, &root, &grandparent, &children,
-                        &count))
-            return;
-        for (unsigned i = 0; i < count; ++i)
-        {
-            XWindowAttributes attributes;
-            if (!XGetWindowAttributes(m_display, children[i], &attributes) ||
-                attributes.map_state != IsViewable)
-                continue;
-            if (PidOf(children[i]) == pid)
-                found.push_back(children[i]);
-            else if (depth < 3)
-                AddWindowsOf(pid, children[i], depth + 1, found);
-        }
-        if (children)
-            XFree(children);
-    }
-
-    std::optional<pid_t> PidOf(Window window)
-    {
-        const auto pid =
-            ReadXProperty32(m_display, window, "_NET_WM_PID", XA_CARDINAL, 1);
-        if (!pid || pid->size() != 1)
-            return std::nullopt;
-        return static_cast<pid_t>(pid->front());
-    }
-
-    // The program's one window, once it is on screen.
-    Window WaitForWindow(Program& program)
-    {
-        Window window = 0;
-        PollUntil(
-            [&]
-            {
-                const std::vector<Window> windows = WindowsOf(program.Pid());
-                if (!windows.empty())
-                    window = windows.front();
-                return window != 0 || program.HasEnded();
-            });
-        return window;
     }
 
     Geometry GeometryOf(Window window)
@@ -307,7 +131,7 @@ protected:
     size_t WindowsTitled(pid_t pid, const std::string& title)
     {
         size_t count = 0;
-        for (Window window : WindowsOf(pid))
+        for (Window window : WindowsOf(m_display, pid))
             count += TitleOf(window) == title;
         return count;
     }
@@ -317,8 +141,8 @@ protected:
 
 TEST_F(ProgramTest, IgnoresItsArguments)
 {
-    Program plain({});
-    const Window plainWindow = WaitForWindow(plain);
+    RunningProgram plain;
+    const Window plainWindow = WaitForWindow(m_display, plain);
     ASSERT_NE(plainWindow, 0u) << "no window appeared";
     const Geometry expected = GeometryOf(plainWindow);
     EXPECT_EQ(expected.x, 50);
@@ -342,8 +166,8 @@ TEST_F(ProgramTest, IgnoresItsArguments)
             trace << arg << " ";
         SCOPED_TRACE(trace.str());
 
-        Program program(args);
-        const Window window = WaitForWindow(program);
+        RunningProgram program(args);
+        const Window window = WaitForWindow(m_display, program);
         ASSERT_NE(window, 0u)
             << "no window appeared; stderr: " << program.Stderr();
         EXPECT_EQ(GeometryOf(window), expected);
@@ -351,7 +175,7 @@ TEST_F(ProgramTest, IgnoresItsArguments)
         // Nothing to wait for: a message about the arguments would show
         // within this time, and none may come.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        EXPECT_EQ(WindowsOf(program.Pid()).size(), 1u);
+        EXPECT_EQ(WindowsOf(m_display, program.Pid()).size(), 1u);
         EXPECT_FALSE(program.HasEnded());
         EXPECT_EQ(program.Stdout(), "");
 
@@ -362,8 +186,8 @@ TEST_F(ProgramTest, IgnoresItsArguments)
 
 TEST_F(ProgramTest, AltXEndsItWithStatusZero)
 {
-    Program program({});
-    const Window window = WaitForWindow(program);
+    RunningProgram program;
+    const Window window = WaitForWindow(m_display, program);
     ASSERT_NE(window, 0u) << "no window appeared";
     XSetInputFocus(m_display, window, RevertToPointerRoot, CurrentTime);
     // Whatever the fields hold.
@@ -377,8 +201,8 @@ TEST_F(ProgramTest, AltXEndsItWithStatusZero)
 // closes it.
 TEST_F(ProgramTest, CtrlAWhileTheAboutBoxIsOpenOpensNoOther)
 {
-    Program program({});
-    const Window window = WaitForWindow(program);
+    RunningProgram program;
+    const Window window = WaitForWindow(m_display, program);
     ASSERT_NE(window, 0u) << "no window appeared";
     XSetInputFocus(m_display, window, RevertToPointerRoot, CurrentTime);
     PressWith(XK_Control_L, XK_a);
@@ -401,8 +225,8 @@ TEST_F(ProgramTest, CtrlAWhileTheAboutBoxIsOpenOpensNoOther)
 
 TEST_F(ProgramTest, ClosingTheWindowEndsItWithStatusZero)
 {
-    Program program({});
-    const Window window = WaitForWindow(program);
+    RunningProgram program;
+    const Window window = WaitForWindow(m_display, program);
     ASSERT_NE(window, 0u) << "no window appeared";
     Atom* protocols = nullptr;
     int count = 0;

@@ -7,6 +7,7 @@
 // the way the program's own does.
 #include "gtk_complaints.h"
 #include "gui_fixture.h"
+#include "program_runner.h"
 #include "x_keys.h"
 
 #include <wx/button.h>
@@ -30,7 +31,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,15 +42,12 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -615,18 +612,43 @@ TEST_F(DesktopTest, OpensAt50By50WhereAPlainGtkWindowDoes)
 
 TEST_F(DesktopTest, CannotBeShrunkOverItsControls)
 {
+    // A user resizes a Wayland window through the compositor alone, which
+    // has no way in for a test.
+    if (!OnX11())
+        GTEST_SKIP() << "resizing is checked on X11";
+    GtkWidget* toplevel = Frame()->GetHandle();
+    // Half its size, asked by the program itself, through wx, and on X11
+    // through the window manager too, as a user's drag or a pager asks. (wx
+    // takes the decorations off the size it is given, which must leave some
+    // room.)
+    const wxSize half = Frame()->GetSize() / 2;
+    const auto shrinkAndCheck = [&](const char* when)
+    {
+        SCOPED_TRACE(when);
+        Frame()->SetSize(half);
+        WaitUntilSettled();
+        ExpectEveryControlWhole();
 #ifdef GDK_WINDOWING_X11
-    if (!OnX11() || !HasWindowManager())
-        GTEST_SKIP() << "without a window manager nobody resizes the window";
-    // Asked through the window manager, as a user's drag or a pager would.
-    Display* display = XDisplay();
-    XResizeWindow(display, XWindowOf(Frame()->GetHandle()), 40, 40);
-    XSync(display, False);
-    WaitUntilSettled();
-    ExpectEveryControlWhole();
-#else
-    GTEST_SKIP() << "resizing is checked on X11";
+        if (HasWindowManager())
+        {
+            Display* display = XDisplay();
+            XResizeWindow(display, XWindowOf(toplevel),
+                          static_cast<unsigned>(half.x),
+                          static_cast<unsigned>(half.y));
+            XSync(display, False);
+            WaitUntilSettled();
+            ExpectEveryControlWhole();
+        }
 #endif
+    };
+    shrinkAndCheck("at start");
+    const char* const cycles[] = {"after one maximize and restore",
+                                  "after two"};
+    size_t cycle = 0;
+    const std::vector<wxSize> sizes =
+        SizesThroughCycles(toplevel, [&] { shrinkAndCheck(cycles[cycle++]); });
+    if (sizes.empty())
+        std::printf("[ desktop  ] nobody maximizes the window here\n");
 }
 
 TEST_F(DesktopTest, KeepsItsSizeThroughMaximizeAndRestore)
@@ -793,101 +815,6 @@ TEST_F(DesktopKeyTest, EnterInAFieldConverts)
 }
 #endif // GDK_WINDOWING_X11
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The built program (or another), started with the environment of the test
-// and these variables besides; its stderr goes to a file. Ended when it goes
-// out of scope, unless it has ended by then.
-class RunningProgram
-{
-public:
-    explicit RunningProgram(const std::vector<std::string>& extraEnvironment,
-                            const char* executable = TALLYWICK_EXECUTABLE)
-    {
-        char path[] = "/tmp/tallywick-desktop-test-XXXXXX";
-        const int fd = mkstemp(path);
-        if (fd < 0)
-        {
-            ADD_FAILURE() << "mkstemp: " << std::strerror(errno);
-            return;
-        }
-        m_stderrPath = path;
-        std::vector<char*> environment;
-        for (char** variable = environ; *variable; ++variable)
-            environment.push_back(*variable);
-        for (const std::string& variable : extraEnvironment)
-            environment.push_back(const_cast<char*>(variable.c_str()));
-        environment.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(executable), nullptr};
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_adddup2(&files, fd, 2);
-        if (posix_spawn(&m_pid, executable, &files, nullptr, argv,
-                        environment.data()) != 0)
-        {
-            m_pid = -1;
-            ADD_FAILURE() << "cannot start " << executable;
-        }
-        posix_spawn_file_actions_destroy(&files);
-        close(fd);
-    }
-
-    ~RunningProgram()
-    {
-        if (m_pid > 0 && !m_status)
-        {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (!m_stderrPath.empty())
-            std::remove(m_stderrPath.c_str());
-    }
-    RunningProgram(const RunningProgram&) = delete;
-    RunningProgram& operator=(const RunningProgram&) = delete;
-
-    pid_t Pid() const { return m_pid; }
-    std::string Stderr() const { return ReadFile(m_stderrPath); }
-
-    // Ends it, unless it has ended.
-    void End()
-    {
-        if (m_pid <= 0 || m_status)
-            return;
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_status = status;
-    }
-
-    // Its exit status, once it has ended by itself (-1 if by a signal), within
-    // 10 seconds.
-    std::optional<int> ExitStatus()
-    {
-        WaitUntil(
-            [this]
-            {
-                int status = 0;
-                if (!m_status && m_pid > 0 &&
-                    waitpid(m_pid, &status, WNOHANG) == m_pid)
-                    m_status = status;
-                return m_status.has_value();
-            },
-            10000);
-        if (!m_status)
-            return std::nullopt;
-        return WIFEXITED(*m_status) ? WEXITSTATUS(*m_status) : -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    std::optional<int> m_status;
-    std::string m_stderrPath;
-};
-
 // The value of `key` in the desktop entry's main group, or "".
 std::string DesktopEntryValue(const std::string& key)
 {
@@ -909,57 +836,6 @@ std::string DesktopEntryId()
     return name.substr(0, name.size() - std::strlen(".desktop"));
 }
 
-#ifdef GDK_WINDOWING_X11
-// The mapped window with WM_CLASS that process `pid` shows: a child of the
-// root or, under a window manager, of one of its frames.
-std::optional<Window> ClientWindowOf(pid_t pid, Window parent, int depth = 0)
-{
-    Display* display = XDisplay();
-    Window root = 0;
-    Window grandparent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    std::optional<Window> found;
-    if (!XQueryTree(display, parent, &root, &grandparent, &children, &count))
-        return found;
-    for (unsigned i = 0; i < count && !found; ++i)
-    {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, children[i], &attributes) ||
-            attributes.map_state != IsViewable)
-            continue;
-        const auto owner = Property(children[i], "_NET_WM_PID", XA_CARDINAL, 1);
-        if (owner && owner->size() == 1 && (*owner)[0] == pid)
-            found = children[i];
-        else if (depth < 3)
-            found = ClientWindowOf(pid, children[i], depth + 1);
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
-// The program's window, once it is on the display: 10 seconds at most.
-std::optional<Window> WaitForClientWindow(pid_t pid)
-{
-    std::optional<Window> window;
-    GdkDisplay* display = gdk_display_get_default();
-    WaitUntil(
-        [&]
-        {
-            // Other clients' windows can go between two requests of the walk
-            // (the window manager's own come and go while it starts), and
-            // GDK ends the process on an X error it was not told to expect.
-            gdk_x11_display_error_trap_push(display);
-            window = ClientWindowOf(pid, DefaultRootWindow(XDisplay()));
-            gdk_x11_display_error_trap_pop_ignored(display);
-            return window.has_value();
-        },
-        10000);
-    return window;
-}
-#endif // GDK_WINDOWING_X11
-
 // How the desktop knows the program: by its Wayland app_id, or on X11 by
 // WM_CLASS, which the desktop entry names as StartupWMClass.
 TEST(DesktopProgramTest, NamesItselfAsItsDesktopEntry)
@@ -970,7 +846,7 @@ TEST(DesktopProgramTest, NamesItselfAsItsDesktopEntry)
     {
         // The requests the program sends go to its stderr; libwayland 1.23
         // and later write an object as interface#id, before as interface@id.
-        RunningProgram program({"WAYLAND_DEBUG=client"});
+        RunningProgram program({}, {"WAYLAND_DEBUG=client"});
         const std::regex request(
             R"re(xdg_toplevel[@#]\d+\.set_app_id\("([^"]*)"\))re");
         std::smatch match;
@@ -989,11 +865,11 @@ TEST(DesktopProgramTest, NamesItselfAsItsDesktopEntry)
         return;
     }
 #ifdef GDK_WINDOWING_X11
-    RunningProgram program({});
-    const auto window = WaitForClientWindow(program.Pid());
-    ASSERT_TRUE(window) << "the program showed no window";
+    RunningProgram program;
+    const Window window = WaitForWindow(XDisplay(), program);
+    ASSERT_NE(window, 0u) << "the program showed no window";
     XClassHint hint{};
-    ASSERT_TRUE(XGetClassHint(XDisplay(), *window, &hint));
+    ASSERT_TRUE(XGetClassHint(XDisplay(), window, &hint));
     const std::string instance = hint.res_name ? hint.res_name : "";
     const std::string windowClass = hint.res_class ? hint.res_class : "";
     XFree(hint.res_name);
@@ -1288,7 +1164,7 @@ TEST(DesktopProgramTest, ScreenReadersGetTheFieldsAndTheAboutBoxByName)
 {
     AccessibilityBus atspi;
     ASSERT_TRUE(atspi.IsConnected()) << "no accessibility bus";
-    RunningProgram program({});
+    RunningProgram program;
     std::optional<AccessibilityBus::Object> app;
     std::vector<std::string> fields;
     EXPECT_TRUE(WaitForApplication(atspi, program.Pid(), app,
@@ -1312,11 +1188,11 @@ TEST(DesktopProgramTest, ScreenReadersGetTheFieldsAndTheAboutBoxByName)
     // tree empty for AT-SPI while the box is up.)
     // Its accessible tree can be up before the window manager has mapped
     // its window.
-    const auto window = WaitForClientWindow(program.Pid());
-    ASSERT_TRUE(window) << "the program showed no window";
+    const Window window = WaitForWindow(XDisplay(), program);
+    ASSERT_NE(window, 0u) << "the program showed no window";
     GdkDisplay* display = gdk_display_get_default();
     gdk_x11_display_error_trap_push(display);
-    XSetInputFocus(XDisplay(), *window, RevertToPointerRoot, CurrentTime);
+    XSetInputFocus(XDisplay(), window, RevertToPointerRoot, CurrentTime);
     ASSERT_EQ(gdk_x11_display_error_trap_pop(display), 0)
         << "the program's window could not take the focus";
     PressKeysAt({"LCTL", "AC01"});
@@ -1570,8 +1446,8 @@ TEST(DesktopProgramTest, TitleBarHasThePlainGtkWindowsButtons)
     {
         SCOPED_TRACE(canSet ? layouts[i] : "the row's own layout");
         ASSERT_TRUE(!canSet || SetButtonLayout(layouts[i]));
-        RunningProgram program({});
-        RunningProgram plain({}, TALLYWICK_PLAIN_GTK_WINDOW);
+        RunningProgram program;
+        RunningProgram plain({}, {}, TALLYWICK_PLAIN_GTK_WINDOW);
         const auto programWindows = WaitForFrame(atspi, program.Pid());
         const auto plainWindows = WaitForFrame(atspi, plain.Pid());
         ASSERT_TRUE(programWindows) << "the program showed no window";
@@ -1671,9 +1547,9 @@ void GoThroughMenusAndTheBox(AccessibilityBus& atspi, Keyboard& keyboard,
 #ifdef GDK_WINDOWING_X11
         if (OnX11())
         {
-            const auto window = WaitForClientWindow(program.Pid());
-            ASSERT_TRUE(window) << "no window on the X display";
-            XSetInputFocus(XDisplay(), *window, RevertToPointerRoot,
+            const Window window = WaitForWindow(XDisplay(), program);
+            ASSERT_NE(window, 0u) << "no window on the X display";
+            XSetInputFocus(XDisplay(), window, RevertToPointerRoot,
                            CurrentTime);
             XSync(XDisplay(), False);
         }
@@ -1780,7 +1656,7 @@ TEST(DesktopProgramTest, PrintsNoMoreThanPlainGtkThroughTheMenusAndTheAboutBox)
     for (size_t i = 0; i < 2; ++i)
     {
         SCOPED_TRACE(i == 0 ? "the program" : "the plain GTK window");
-        RunningProgram program({}, executables[i]);
+        RunningProgram program({}, {}, executables[i]);
         GoThroughMenusAndTheBox(atspi, keyboard, program);
         if (HasFatalFailure())
             return;
@@ -1855,7 +1731,7 @@ TEST(DesktopProgramTest, ShowsTheWidestNumbersWhole)
 {
     AccessibilityBus atspi;
     ASSERT_TRUE(atspi.IsConnected()) << "no accessibility bus";
-    RunningProgram program({});
+    RunningProgram program;
     std::optional<AccessibilityBus::Object> app;
     std::vector<AccessibilityBus::Object> fields;
     std::optional<AccessibilityBus::Object> convert;

@@ -34,10 +34,18 @@ TEST_F(WindowTest, OpensAtItsPlaceFittedToItsContent)
     EXPECT_LT(frame->GetSize().x, 550);
 
     // Resizable, but not below the content's size, where the controls would
-    // overlap; no upper limit and no status bar.
+    // overlap: asked for less, the window keeps its size (the desktop rows
+    // ask through window managers too, and after maximize and restore). No
+    // upper limit and no status bar.
     EXPECT_EQ(frame->GetWindowStyleFlag() & wxDEFAULT_FRAME_STYLE,
               wxDEFAULT_FRAME_STYLE);
-    EXPECT_EQ(frame->GetMinClientSize(), content);
+    const wxSize fitted = frame->GetClientSize();
+    frame->SetClientSize(40, 40);
+    EXPECT_TRUE(WaitUntil([&] { return frame->GetClientSize() == fitted; }))
+        << "asked for 40x40, the client area is "
+        << ::testing::PrintToString(frame->GetClientSize()) << ", the content "
+        << ::testing::PrintToString(content);
+    EXPECT_EQ(panel->GetSize(), fitted);
     EXPECT_EQ(frame->GetMaxSize(), wxDefaultSize);
     EXPECT_EQ(frame->GetStatusBar(), nullptr);
     EXPECT_NE(frame->GetMenuBar(), nullptr);

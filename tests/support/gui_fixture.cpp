@@ -182,9 +182,8 @@ void FrameFixture::SetUp()
 {
     if (g_noDisplay)
         GTEST_SKIP() << g_noDisplay;
-    // As the program's start-up builds it.
-    m_frame =
-        new TallywickFrame("Tallywick", wxPoint(50, 50), wxSize(550, 570));
+    // As the program's start-up builds and shows it.
+    m_frame = CreateMainFrame();
     m_frame->Show(true);
     wxTheApp->SetTopWindow(m_frame);
 
