@@ -118,13 +118,13 @@ start_installed() {
         sleep 0.5
     done
 }
-# Ends it with Alt+X and expects status 0.
+# Closes it as its close box does, with WM_CLOSE, and expects status 0.
+# Keys are not used: setup and the uninstaller, which run in between, can
+# leave Wine's keyboard focus elsewhere, and the keys are not under test
+# here (the smoke test and the shortcut's case press Alt+X).
 stop_installed() {
-    local window
-    window=$(xdotool search --onlyvisible --name '^Tallywick$' | head -n 1)
-    timeout 10 xdotool windowfocus --sync "$window" || true
-    sleep 1
-    timeout 10 xdotool key alt+x
+    timeout 60 wine taskkill /im tallywick.exe >/dev/null 2>&1 ||
+        fail "taskkill could not ask Tallywick to close"
     wait "$program_pid" || fail "the program ended with status $?"
     program_pid=""
 }
